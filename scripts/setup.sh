@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what building and testing The Tallowmere needs, from the
+# distribution's packages, skipping what is already there. Debian 12 or newer,
+# Ubuntu 22.04 or newer.
+set -euo pipefail
+
+packages=(build-essential cmake ninja-build qt6-base-dev fonts-dejavu-core
+          xvfb xauth xdotool xclip)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]} > 0)); then
+    sudo=()
+    if [[ "$(id -u)" -ne 0 ]]; then
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi

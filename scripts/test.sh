@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Sets everything up, then builds and runs the whole test suite twice: once
+# as it ships (warnings are errors) and once under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Window tests run on the offscreen platform.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/setup.sh"
+
+jobs="$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+run_suite() {
+    local dir="$1"; shift
+    cmake -S "$root" -B "$dir" -G Ninja -DTALLOWMERE_WERROR=ON "$@"
+    cmake --build "$dir" -j "$jobs"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+echo "== Test suite (release build) =="
+run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== Test suite (AddressSanitizer + UndefinedBehaviorSanitizer) =="
+run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Paths of the files in the game folder. The folder is stored without its
+// trailing separator; a drive root is stored as "C:" on Windows and as an
+// empty text elsewhere, so joining always puts exactly one separator between
+// folder and name.
+namespace GamePaths {
+
+QString inFolder(const QString &hlPath, const QString &fileName);
+
+inline constexpr char kFavourites[] = "favsvrs.dat";
+inline constexpr char kScratch[] = "tempsvrs.dat";
+inline constexpr char kUndo[] = "undofile.fud";
+inline constexpr char kGame[] = "hl.exe";
+
+// The folder as it is stored: native separators, no trailing separator.
+QString storedForm(const QString &folder);
+
+} // namespace GamePaths

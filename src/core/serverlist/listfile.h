@@ -1,0 +1,20 @@
+#pragma once
+
+#include "serverentry.h"
+#include "text/fileresult.h"
+
+// List files, the program's own export format: a header line, one entry
+// block per row, "@End of file". An import checks only that the first line
+// begins with "*".
+namespace ListFile {
+
+// The header's wording, "sever" included, is what every exported file has
+// carried; it stays as it is.
+inline constexpr char kHeader[] =
+    "*This is the start of a sever list export file, created by the Tallowmere";
+
+// Writes the whole file and only then puts it in place, so a failed export
+// never leaves half a file and an existing file survives it.
+FileResult write(const QString &path, const ServerEntries &entries);
+
+} // namespace ListFile

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One favourite server as the list shows it. The texts are kept exactly as
+// they came, with no trimming or conversion: the same server written with a
+// leading zero in its port is a different entry.
+struct ServerEntry {
+    QString address;
+    QString port;
+    QString name;
+
+    friend bool operator==(const ServerEntry &, const ServerEntry &) = default;
+};
+
+using ServerEntries = QList<ServerEntry>;

@@ -1,0 +1,58 @@
+#include "settingsstore.h"
+
+#include <QSettings>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr char kGroup[] = "Config/";
+}
+
+SettingsStore::SettingsStore()
+    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                             QStringLiteral("The Tallowmere"))) {}
+
+SettingsStore::~SettingsStore() = default;
+
+QString SettingsStore::readSetting(const QString &key, const QString &defaultText) const {
+    const QVariant value = m_settings->value(QLatin1String(kGroup) + key);
+    if (!value.isValid())
+        return defaultText;
+    return value.toString();
+}
+
+QString SettingsStore::readSetting(const QString &key, int defaultValue) const {
+    return readSetting(key, QString::number(defaultValue));
+}
+
+bool parseStoredNumber(const QString &text, double *value) {
+    bool ok = false;
+    const double parsed = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(parsed))
+        return false;
+    *value = parsed;
+    return true;
+}
+
+double SettingsStore::readNumber(const QString &key, double defaultValue) const {
+    double value = defaultValue;
+    if (!parseStoredNumber(readSetting(key, QString::number(defaultValue)), &value))
+        return defaultValue;
+    return value;
+}
+
+int SettingsStore::readWholeNumber(const QString &key, int defaultValue) const {
+    const double value = readNumber(key, defaultValue);
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        return defaultValue;
+    return static_cast<int>(std::lround(value));
+}
+
+void SettingsStore::writeSetting(const QString &key, const QString &text) {
+    m_settings->setValue(QLatin1String(kGroup) + key, text);
+}
+
+void SettingsStore::sync() {
+    m_settings->sync();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+// The per-user store of the program's configuration: application
+// "The Tallowmere", section "Config", every value a text. On Linux it is
+// ~/.config/The Tallowmere.conf, on Windows the registry key
+// HKEY_CURRENT_USER\Software\The Tallowmere\Config.
+//
+// Values are read at the moment they are used; nothing here caches a value
+// for the program.
+class SettingsStore {
+public:
+    SettingsStore();
+    ~SettingsStore();
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
+
+    // The stored text, or `defaultText` when the key has never been written.
+    // A key stored with an empty text reads as empty; the default is then not
+    // used.
+    QString readSetting(const QString &key, const QString &defaultText = QString()) const;
+    QString readSetting(const QString &key, int defaultValue) const;
+
+    // The stored text taken as a number. A text that is not a number (the
+    // program never writes one, but a user may edit the file) reads as the
+    // caller's default, so a hand-edited value can never leave the program in
+    // a state it does not know.
+    double readNumber(const QString &key, double defaultValue) const;
+    // The same, rounded to a whole number.
+    int readWholeNumber(const QString &key, int defaultValue) const;
+
+    void writeSetting(const QString &key, const QString &text);
+
+    // Writes pending values to disk. Needed before the program ends without
+    // unwinding (the first run ends that way).
+    void sync();
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+// Parses a stored number; false when the text is not one.
+bool parseStoredNumber(const QString &text, double *value);

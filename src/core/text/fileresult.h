@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The outcome of a file operation: success, or the file and the reason it
+// failed, ready to be shown to the user.
+struct FileResult {
+    bool ok = true;
+    QString path;
+    QString reason;
+
+    static FileResult success() { return {}; }
+    static FileResult failure(const QString &path, const QString &reason) {
+        return {false, path, reason};
+    }
+    explicit operator bool() const { return ok; }
+};

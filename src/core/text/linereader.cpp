@@ -1,0 +1,74 @@
+#include "linereader.h"
+
+#include <QIODevice>
+
+namespace {
+constexpr qsizetype kChunk = 256 * 1024;
+}
+
+LineReader::LineReader(QIODevice *device) : m_device(device) {}
+
+bool LineReader::fill() {
+    if (m_eof || m_error)
+        return false;
+    if (m_pos > 0) {
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+    }
+    const qsizetype old = m_buffer.size();
+    m_buffer.resize(old + kChunk);
+    const qint64 got = m_device->read(m_buffer.data() + old, kChunk);
+    if (got < 0) {
+        m_error = true;
+        m_buffer.resize(old);
+        return false;
+    }
+    m_buffer.resize(old + got);
+    if (got == 0) {
+        m_eof = true;
+        return false;
+    }
+    return true;
+}
+
+bool LineReader::atEnd() {
+    while (m_pos >= m_buffer.size()) {
+        if (!fill())
+            return true;
+    }
+    return false;
+}
+
+bool LineReader::readLine(QByteArray &line) {
+    if (atEnd())
+        return false;
+    qsizetype searchFrom = m_pos;
+    for (;;) {
+        const qsizetype cr = m_buffer.indexOf('\r', searchFrom);
+        if (cr >= 0) {
+            // A CR at the end of the buffer may be the first half of a CR LF
+            // pair: bring in the next chunk before deciding. fill() may move
+            // the buffer's contents, so keep the CR as an offset.
+            const qsizetype offset = cr - m_pos;
+            if (cr + 1 >= m_buffer.size())
+                fill();
+            const qsizetype at = m_pos + offset;
+            line = m_buffer.mid(m_pos, offset);
+            const bool crlf = at + 1 < m_buffer.size() && m_buffer[at + 1] == '\n';
+            m_pos = at + (crlf ? 2 : 1);
+            return true;
+        }
+        const qsizetype scanned = m_buffer.size() - m_pos;
+        if (!fill()) {
+            // The last line of the file has no terminator.
+            line = m_buffer.mid(m_pos);
+            m_pos = m_buffer.size();
+            return scanned > 0;
+        }
+        searchFrom = m_pos + scanned;
+    }
+}
+
+QString LineReader::errorString() const {
+    return m_device->errorString();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+
+// Reads the lines of a text file as the game and the program's own files
+// define them: a line ends at CR or at CR LF, a lone LF is an ordinary
+// character, and a last line without a terminator is still a line. The
+// terminator is never part of the line. Lines are raw bytes; callers decode
+// only what they show.
+class LineReader {
+public:
+    explicit LineReader(QIODevice *device);
+
+    // Reads the next line into `line`. Returns false at the end of the file or
+    // on a read error (see hasError()).
+    bool readLine(QByteArray &line);
+
+    // True when no further line can be read.
+    bool atEnd();
+
+    bool hasError() const { return m_error; }
+    QString errorString() const;
+
+private:
+    bool fill();
+
+    QIODevice *m_device;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    bool m_eof = false;
+    bool m_error = false;
+};

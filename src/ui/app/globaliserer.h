@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The program's shared state. One instance is owned by the application and
+// handed to every window; a test makes its own.
+struct Globaliserer {
+    // Built once per start by the loader; a folder changed in Preferences
+    // takes effect only at the next start, so the favourites are saved where
+    // they were loaded from.
+    QString favsPath;
+    QString tempPath;
+    QString undoPath;
+    // 1 during a first run, as read at start-up.
+    int firstRunFlag = 0;
+    // 1 once the favourites file has been loaded into the list.
+    int listLoaded = 0;
+    // The hlversion written into every saved favourite block.
+    QString saveVersion;
+    // 1-based row being edited by the edit dialog.
+    int editIndex = 0;
+    // 1 once the Preferences OK logic has run since the dialog opened.
+    int prefsConfirmed = 0;
+    // 1 when Preferences changed the game folder and is closing the program.
+    int folderChanged = 0;
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QIcon>
+
+// The program's own icon, for the windows and for every row of the list.
+QIcon programIcon();

@@ -1,0 +1,395 @@
+#include "quellan.h"
+
+#include "app/globaliserer.h"
+#include "app/programicon.h"
+#include "app/userdialogs.h"
+#include "favfile/favouritesloader.h"
+#include "favfile/favouritessaver.h"
+#include "prefs/preferizer.h"
+#include "serverlist/editdialog.h"
+#include "serverlist/finder.h"
+#include "serverlist/listfilecommands.h"
+#include "serverlist/serverlistmodel.h"
+#include "serverlist/undobuffer.h"
+#include "settings/settingskeys.h"
+#include "settings/settingsstore.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
+
+using namespace LayoutRules;
+
+QUELLAN::QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent)
+    : QMainWindow(parent), m_globals(globals), m_dialogs(dialogs) {
+    setObjectName(QStringLiteral("QUELLAN"));
+    setWindowTitle(QStringLiteral("The Tallowmere"));
+    setWindowIcon(programIcon());
+    m_endProgram = [] { QCoreApplication::exit(0); };
+
+    m_model = new ServerListModel(this);
+    createControls();
+    createMenus();
+    m_undo = new UndoBuffer(*this);
+    m_finder = new Finder(*this);
+    m_listFiles = new ListFileCommands(*this);
+
+    // The smallest size the layout allows, so that dragging the border
+    // never fights the layout.
+    m_client->setMinimumSize(toPixels(kMinWidth - kFrameWidth) + 1,
+                             toPixels(kMinHeight - kFrameHeight) + 1);
+    resize(toPixels(kDefaultWidth - kFrameWidth),
+           toPixels(kDefaultHeight - kFrameHeight) + menuBarHeight());
+    applyArrangement(designArrangement());
+}
+
+QUELLAN::~QUELLAN() = default;
+
+void QUELLAN::createControls() {
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(m_client);
+    m_client->installEventFilter(this);
+
+    m_favs = new QTreeView(m_client);
+    m_favs->setObjectName(QStringLiteral("favs"));
+    m_favs->setAccessibleName(QStringLiteral("Favourite servers"));
+    m_favs->setModel(m_model);
+    m_favs->setRootIsDecorated(false);
+    m_favs->setItemsExpandable(false);
+    m_favs->setUniformRowHeights(true);
+    m_favs->setAllColumnsShowFocus(true);
+    m_favs->setSortingEnabled(false);
+    m_favs->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_favs->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_favs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_favs->setIconSize(QSize(16, 16));
+    m_favs->header()->setStretchLastSection(false);
+    m_favs->header()->setSectionsMovable(false);
+    m_favs->installEventFilter(this);
+    connect(m_favs, &QTreeView::doubleClicked, this, [this] { editSelected(); });
+
+    m_tbox = new QPlainTextEdit(m_client);
+    m_tbox->setObjectName(QStringLiteral("tbox"));
+    m_tbox->setAccessibleName(QStringLiteral("Paste box"));
+    m_tbox->setToolTip(QStringLiteral("Paste the text you want to search into here."));
+    m_tbox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_tbox->setTabChangesFocus(true);
+    QPalette palette = m_tbox->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    m_tbox->setPalette(palette);
+    m_tbox->installEventFilter(this);
+
+    m_finderer = new QPushButton(
+        QStringLiteral("Add any IP addresses in the above text box to the list"), m_client);
+    m_finderer->setObjectName(QStringLiteral("finderer"));
+    m_finderer->setToolTip(QStringLiteral("Click to search!"));
+    connect(m_finderer, &QPushButton::clicked, this, [this] { m_finder->run(); });
+
+    m_remover = new QPushButton(QStringLiteral("Remove"), m_client);
+    m_remover->setObjectName(QStringLiteral("remover"));
+    m_remover->setToolTip(QStringLiteral("Used to remove item(s) from the list."));
+    connect(m_remover, &QPushButton::clicked, this, &QUELLAN::removeSelected);
+
+    m_clearificater = new QPushButton(QStringLiteral("Clear"), m_client);
+    m_clearificater->setObjectName(QStringLiteral("clearificater"));
+    m_clearificater->setToolTip(
+        QStringLiteral("Clears the list. You cannot undo this, so be careful."));
+    connect(m_clearificater, &QPushButton::clicked, this, &QUELLAN::clearList);
+
+    // Tab goes through the controls as the eye reads them.
+    setTabOrder(m_favs, m_tbox);
+    setTabOrder(m_tbox, m_finderer);
+    setTabOrder(m_finderer, m_remover);
+    setTabOrder(m_remover, m_clearificater);
+}
+
+void QUELLAN::createMenus() {
+    m_filerer = menuBar()->addMenu(QStringLiteral("&File"));
+    m_prefs = m_filerer->addAction(QStringLiteral("&Preferences..."));
+    m_importer = m_filerer->addAction(QStringLiteral("&Import list..."));
+    m_exporter = m_filerer->addAction(QStringLiteral("&Export list..."));
+    m_seperator = m_filerer->addSeparator();
+    m_exitit = m_filerer->addAction(QStringLiteral("E&xit"));
+
+    m_editinger = menuBar()->addMenu(QStringLiteral("&Edit"));
+    m_undoafier = m_editinger->addAction(QStringLiteral("&Undo"));
+    m_undoafier->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_undoafier->setEnabled(false);
+    m_redoafier = m_editinger->addAction(QStringLiteral("&Redo"));
+    m_redoafier->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    m_redoafier->setEnabled(false);
+
+    m_helperer = menuBar()->addMenu(QStringLiteral("&Help"));
+    m_about = m_helperer->addAction(QStringLiteral("&About"));
+
+    // The list's own shortcuts (Ctrl+A selects all in a list) must not
+    // swallow the menu's Undo and Redo.
+    for (QAction *action : {m_undoafier, m_redoafier})
+        action->setShortcutContext(Qt::WindowShortcut);
+
+    connect(m_prefs, &QAction::triggered, this, &QUELLAN::showPreferences);
+    connect(m_importer, &QAction::triggered, this, [this] { m_listFiles->importList(); });
+    connect(m_exporter, &QAction::triggered, this, [this] { m_listFiles->exportList(); });
+    connect(m_exitit, &QAction::triggered, this, &QWidget::close);
+    connect(m_undoafier, &QAction::triggered, this, [this] { m_undo->undo(); });
+    connect(m_redoafier, &QAction::triggered, this, [this] { m_undo->redo(); });
+    connect(m_about, &QAction::triggered, this, &QUELLAN::showAbout);
+}
+
+void QUELLAN::setEndProgram(std::function<void()> endProgram) {
+    m_endProgram = std::move(endProgram);
+}
+
+void QUELLAN::endProgram() {
+    m_endProgram();
+}
+
+void QUELLAN::load() {
+    SettingsStore settings;
+    m_globals.listLoaded = 0;
+    m_globals.firstRunFlag = settings.readWholeNumber(SettingKeys::FirstRun, 1);
+
+    if (m_globals.firstRunFlag == 1) {
+        m_dialogs.message(
+            nullptr, UserDialogs::Icon::Warning, QStringLiteral("First Run"),
+            QStringLiteral(
+                "This is the first run. You need to set the preferences before continuing."),
+            QMessageBox::Ok);
+        showPreferences();
+    } else {
+        show();
+        if (openit(*this) == LoadOutcome::Closing)
+            return;
+    }
+
+    // A state the program never writes (a hand-edited 7, say) opens the
+    // window normally.
+    const int state = settings.readWholeNumber(SettingKeys::WindowState, 0);
+    if (state == 1)
+        setWindowState(windowState() | Qt::WindowMinimized);
+    else if (state == 2)
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+
+    if (windowShow() == WindowShow::Normal) {
+        setOuterHeight(static_cast<int>(settings.readNumber(SettingKeys::Height, kDefaultHeight)));
+        setOuterWidth(static_cast<int>(settings.readNumber(SettingKeys::Width, kDefaultWidth)));
+    }
+}
+
+int QUELLAN::menuBarHeight() const {
+    return menuBar()->sizeHint().height();
+}
+
+int QUELLAN::outerHeight() const {
+    return toTwips(m_client->height()) + kFrameHeight;
+}
+
+int QUELLAN::outerWidth() const {
+    return toTwips(m_client->width()) + kFrameWidth;
+}
+
+namespace {
+// A stored size larger than the screen would put the window's controls out
+// of reach; it is cut to the screen, which the user can always see.
+int screenLimit(const QWidget *widget, bool height) {
+    const QScreen *screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return height ? 100000 : 100000;
+    const QRect area = screen->availableGeometry();
+    return height ? area.height() : area.width();
+}
+} // namespace
+
+void QUELLAN::setOuterHeight(int twips) {
+    int pixels = (twips - kFrameHeight + kTwipsPerPixel - 1) / kTwipsPerPixel;
+    pixels = std::clamp(pixels, 1, std::max(1, screenLimit(this, true) - menuBarHeight()));
+    resize(width(), pixels + menuBarHeight());
+    arrange();
+}
+
+void QUELLAN::setOuterWidth(int twips) {
+    int pixels = (twips - kFrameWidth + kTwipsPerPixel - 1) / kTwipsPerPixel;
+    pixels = std::clamp(pixels, 1, std::max(1, screenLimit(this, false)));
+    resize(pixels, height());
+    arrange();
+}
+
+WindowShow QUELLAN::windowShow() const {
+    if (windowState() & Qt::WindowMinimized)
+        return WindowShow::Minimized;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return WindowShow::Maximized;
+    return WindowShow::Normal;
+}
+
+void QUELLAN::arrange() {
+    if (m_arranging)
+        return;
+    m_arranging = true;
+    // Each pass corrects at most one direction, height first, as the rule
+    // says; a size that needs both is mended in two passes.
+    for (int pass = 0; pass < 3; ++pass) {
+        const Step s = step(windowShow(), outerHeight(), outerWidth());
+        if (s.kind == Step::Kind::SetHeight) {
+            resize(width(), (s.value - kFrameHeight + kTwipsPerPixel - 1) / kTwipsPerPixel +
+                                menuBarHeight());
+            continue;
+        }
+        if (s.kind == Step::Kind::SetWidth) {
+            resize((s.value - kFrameWidth + kTwipsPerPixel - 1) / kTwipsPerPixel, height());
+            continue;
+        }
+        if (s.kind == Step::Kind::Arrange)
+            applyArrangement(s.arrangement);
+        break;
+    }
+    m_arranging = false;
+}
+
+void QUELLAN::place(QWidget *widget, const Rect &rect) {
+    widget->setGeometry(toPixels(rect.left), toPixels(rect.top), toPixels(rect.width),
+                        toPixels(rect.height));
+}
+
+void QUELLAN::applyArrangement(const Arrangement &a) {
+    place(m_favs, a.list);
+    place(m_tbox, a.pasteBox);
+    place(m_remover, a.removeButton);
+    place(m_clearificater, a.clearButton);
+    place(m_finderer, a.finderButton);
+    for (int column = 0; column < 3; ++column)
+        m_favs->header()->resizeSection(column, toPixels(a.columns[column]));
+}
+
+bool QUELLAN::isSelected(int index) const {
+    return m_favs->selectionModel()->isRowSelected(index - 1, {});
+}
+
+int QUELLAN::selectedCount() const {
+    return static_cast<int>(m_favs->selectionModel()->selectedRows().size());
+}
+
+int QUELLAN::selectedIndex() const {
+    const QModelIndexList rows = m_favs->selectionModel()->selectedRows();
+    return rows.isEmpty() ? 0 : rows.constFirst().row() + 1;
+}
+
+void QUELLAN::redrawList() {
+    m_favs->viewport()->update();
+}
+
+void QUELLAN::showPreferences() {
+    if (m_preferizer) {
+        m_preferizer->show();
+        m_preferizer->raise();
+        m_preferizer->activateWindow();
+        return;
+    }
+    m_preferizer = new Preferizer(*this);
+    m_preferizer->setAttribute(Qt::WA_DeleteOnClose);
+    m_preferizer->show();
+}
+
+void QUELLAN::editSelected() {
+    if (selectedCount() != 1)
+        return;
+    m_globals.editIndex = selectedIndex();
+    setEnabled(false);
+    m_addserver = new EditDialog(*this);
+    m_addserver->setAttribute(Qt::WA_DeleteOnClose);
+    m_addserver->openFor(m_globals.editIndex);
+}
+
+void QUELLAN::removeSelected() {
+    if (!m_undo->prepundo())
+        return;
+    QList<int> selected;
+    for (const QModelIndex &index : m_favs->selectionModel()->selectedRows())
+        selected.append(index.row() + 1);
+    m_model->removeEntries(selected);
+    redrawList();
+}
+
+void QUELLAN::clearList() {
+    const auto answer = m_dialogs.message(this, UserDialogs::Icon::Warning,
+                                          QStringLiteral("WARNING!"),
+                                          QStringLiteral("Are you sure? This can be undone."),
+                                          QMessageBox::Ok | QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok)
+        return;
+    if (!m_undo->prepundo())
+        return;
+    m_model->clearEntries();
+}
+
+void QUELLAN::showAbout() {
+    m_dialogs.message(this, UserDialogs::Icon::None,
+                      QStringLiteral("(Sat the joose, loose,) About: (thus hoos)"),
+                      QStringLiteral("The Tallowmere, the Half-Life favourite servers editor, "
+                                     "by The Tallowmere authors."),
+                      QMessageBox::Ok);
+}
+
+void QUELLAN::closeEvent(QCloseEvent *event) {
+    if (!closeFavourites(*this)) {
+        event->ignore();
+        return;
+    }
+    SettingsStore settings;
+    settings.writeSetting(SettingKeys::Height, QString::number(outerHeight()));
+    settings.writeSetting(SettingKeys::Width, QString::number(outerWidth()));
+    settings.writeSetting(SettingKeys::WindowState,
+                          QString::number(static_cast<int>(windowShow())));
+    settings.sync();
+
+    if (m_preferizer)
+        m_preferizer->closeForExit();
+    if (m_addserver)
+        m_addserver->close();
+    m_finder->closeProgress();
+    event->accept();
+}
+
+bool QUELLAN::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_client && event->type() == QEvent::Resize) {
+        arrange();
+    } else if (watched == m_favs && event->type() == QEvent::KeyRelease) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Holding Delete down removes once, when the key comes up.
+        if (key->key() == Qt::Key_Delete && !key->isAutoRepeat())
+            removeSelected();
+    } else if (watched == m_favs && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
+            editSelected();
+            return true;
+        }
+    } else if (watched == m_tbox && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            SettingsStore settings;
+            if (settings.readNumber(SettingKeys::Addonenter, 1) == 1)
+                m_finder->run();
+        }
+        // The paste box still receives the key.
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+Preferizer *QUELLAN::preferizer() const {
+    return m_preferizer;
+}
+
+EditDialog *QUELLAN::addserver() const {
+    return m_addserver;
+}

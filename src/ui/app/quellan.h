@@ -1,0 +1,129 @@
+#pragma once
+
+#include "layoutrules.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeView;
+class ServerListModel;
+class UndoBuffer;
+class Finder;
+class EditDialog;
+class ListFileCommands;
+class Preferizer;
+class UserDialogs;
+struct Globaliserer;
+
+// The main window: the server list, the paste box, the three buttons and the
+// menus. It turns each event into one call on the part of the program that
+// owns the behaviour.
+class QUELLAN : public QMainWindow {
+    Q_OBJECT
+public:
+    QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent = nullptr);
+    ~QUELLAN() override;
+
+    // Start-up: tells a first run from a normal start, loads the favourites
+    // and restores the window's state and size.
+    void load();
+
+    // Ends the program at once, without any window's closing logic. The
+    // application replaces this in tests.
+    void setEndProgram(std::function<void()> endProgram);
+    void endProgram();
+
+    // The window's outer size in twips, as the layout and the settings mean it.
+    int outerHeight() const;
+    int outerWidth() const;
+    void setOuterHeight(int twips);
+    void setOuterWidth(int twips);
+
+    // Row selection in the list, 1-based.
+    bool isSelected(int index) const;
+    int selectedCount() const;
+    int selectedIndex() const;
+    void redrawList();
+
+    void showPreferences();
+
+    Globaliserer &globals() { return m_globals; }
+    UserDialogs &dialogs() { return m_dialogs; }
+    ServerListModel *model() const { return m_model; }
+    UndoBuffer *undoBuffer() const { return m_undo; }
+    Finder *finder() const { return m_finder; }
+    ListFileCommands *listFiles() const { return m_listFiles; }
+    QTreeView *favs() const { return m_favs; }
+    QPlainTextEdit *tbox() const { return m_tbox; }
+    QPushButton *finderer() const { return m_finderer; }
+    QPushButton *clearificater() const { return m_clearificater; }
+    QPushButton *remover() const { return m_remover; }
+    QAction *undoafier() const { return m_undoafier; }
+    QAction *redoafier() const { return m_redoafier; }
+    QAction *prefsAction() const { return m_prefs; }
+    QAction *importer() const { return m_importer; }
+    QAction *exporter() const { return m_exporter; }
+    QAction *exitit() const { return m_exitit; }
+    QAction *aboutAction() const { return m_about; }
+    Preferizer *preferizer() const;
+    EditDialog *addserver() const;
+
+    // Opens the edit dialog for the selected row, when exactly one is.
+    void editSelected();
+    // Removes the selected rows (undoable).
+    void removeSelected();
+    // Clears the list after a warning (undoable).
+    void clearList();
+    void showAbout();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void arrange();
+    void place(QWidget *widget, const LayoutRules::Rect &rect);
+    void applyArrangement(const LayoutRules::Arrangement &arrangement);
+    LayoutRules::WindowShow windowShow() const;
+    int menuBarHeight() const;
+
+    Globaliserer &m_globals;
+    UserDialogs &m_dialogs;
+    std::function<void()> m_endProgram;
+
+    ServerListModel *m_model = nullptr;
+    UndoBuffer *m_undo = nullptr;
+    Finder *m_finder = nullptr;
+    ListFileCommands *m_listFiles = nullptr;
+
+    QWidget *m_client = nullptr;
+    QTreeView *m_favs = nullptr;
+    QPlainTextEdit *m_tbox = nullptr;
+    QPushButton *m_finderer = nullptr;
+    QPushButton *m_clearificater = nullptr;
+    QPushButton *m_remover = nullptr;
+
+    QMenu *m_filerer = nullptr;
+    QAction *m_prefs = nullptr;
+    QAction *m_importer = nullptr;
+    QAction *m_exporter = nullptr;
+    QAction *m_seperator = nullptr;
+    QAction *m_exitit = nullptr;
+    QMenu *m_editinger = nullptr;
+    QAction *m_undoafier = nullptr;
+    QAction *m_redoafier = nullptr;
+    QMenu *m_helperer = nullptr;
+    QAction *m_about = nullptr;
+
+    QPointer<Preferizer> m_preferizer;
+    QPointer<EditDialog> m_addserver;
+    bool m_arranging = false;
+};

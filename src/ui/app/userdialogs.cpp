@@ -1,0 +1,81 @@
+#include "userdialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+QMessageBox::Icon toQt(UserDialogs::Icon icon) {
+    switch (icon) {
+    case UserDialogs::Icon::Warning:
+        return QMessageBox::Warning;
+    case UserDialogs::Icon::Information:
+        return QMessageBox::Information;
+    case UserDialogs::Icon::Question:
+        return QMessageBox::Question;
+    case UserDialogs::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+QtUserDialogs::QtUserDialogs() = default;
+
+QtUserDialogs::~QtUserDialogs() {
+    delete m_fileDialog;
+}
+
+QMessageBox::StandardButton QtUserDialogs::message(QWidget *parent, Icon icon,
+                                                   const QString &title, const QString &text,
+                                                   QMessageBox::StandardButtons buttons) {
+    QMessageBox box(toQt(icon), title, text, buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QFileDialog *QtUserDialogs::dialogFor(QWidget *parent) {
+    // One dialog for the whole run, so that the import shows the name left
+    // from the previous use.
+    if (!m_fileDialog) {
+        m_fileDialog = new QFileDialog(parent);
+    }
+    return m_fileDialog;
+}
+
+bool QtUserDialogs::chooseFile(QWidget *parent, FileRequest &request) {
+    QFileDialog *dialog = dialogFor(parent);
+    dialog->setWindowTitle(request.title);
+    dialog->setDirectory(request.folder);
+    dialog->setNameFilter(request.filter);
+    const bool save = request.kind == FileRequest::Kind::Save;
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(QString());
+    // Replacing an exported list needs no question; asking whether to create a
+    // file that does not exist is done below, as the program always has.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog->setOption(QFileDialog::ReadOnly, false);
+    if (!request.fileName.isEmpty())
+        dialog->selectFile(request.fileName);
+
+    for (;;) {
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return false;
+        const QString chosen = dialog->selectedFiles().constFirst();
+        const QFileInfo info(chosen);
+        if (!info.exists()) {
+            const auto answer = message(
+                dialog, Icon::Warning, request.title,
+                QStringLiteral("%1\nThis file does not exist.\nCreate the file?")
+                    .arg(info.fileName()),
+                QMessageBox::Yes | QMessageBox::No);
+            if (answer != QMessageBox::Yes) {
+                dialog->selectFile(info.fileName());
+                continue;
+            }
+        }
+        request.fileName = chosen;
+        return true;
+    }
+}

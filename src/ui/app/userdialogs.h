@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QFileDialog;
+class QWidget;
+
+// Every message box and file dialog of the program goes through here, so
+// that a test can read what the user was told and answer for the user.
+class UserDialogs {
+public:
+    enum class Icon { None, Warning, Information, Question };
+
+    struct FileRequest {
+        enum class Kind { Save, Open };
+        Kind kind = Kind::Open;
+        QString title;
+        QString folder;
+        QString filter;
+        // In: the name the dialog starts with (empty keeps the name left from
+        // its previous use). Out: the full path chosen.
+        QString fileName;
+    };
+
+    virtual ~UserDialogs() = default;
+
+    virtual QMessageBox::StandardButton message(QWidget *parent, Icon icon, const QString &title,
+                                                const QString &text,
+                                                QMessageBox::StandardButtons buttons) = 0;
+
+    // Shows the shared import/export dialog. Returns false when the user
+    // cancelled; otherwise request.fileName holds the chosen path.
+    virtual bool chooseFile(QWidget *parent, FileRequest &request) = 0;
+};
+
+// The real dialogs.
+class QtUserDialogs : public UserDialogs {
+public:
+    QtUserDialogs();
+    ~QtUserDialogs() override;
+
+    QMessageBox::StandardButton message(QWidget *parent, Icon icon, const QString &title,
+                                        const QString &text,
+                                        QMessageBox::StandardButtons buttons) override;
+    bool chooseFile(QWidget *parent, FileRequest &request) override;
+
+private:
+    QFileDialog *dialogFor(QWidget *parent);
+    QFileDialog *m_fileDialog = nullptr;
+};

@@ -1,0 +1,97 @@
+#include "favouritesloader.h"
+
+#include "app/globaliserer.h"
+#include "app/messages.h"
+#include "app/quellan.h"
+#include "app/userdialogs.h"
+#include "favfile/favouritessplit.h"
+#include "favfile/gamepaths.h"
+#include "serverlist/serverlistmodel.h"
+#include "serverlist/undofile.h"
+#include "settings/settingskeys.h"
+#include "settings/settingsstore.h"
+
+#include <QAction>
+#include <QFile>
+
+namespace {
+
+void warn(QUELLAN &main, const QString &text) {
+    main.dialogs().message(&main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"), text,
+                           QMessageBox::Ok);
+}
+
+} // namespace
+
+LoadOutcome openit(QUELLAN &main) {
+    Globaliserer &g = main.globals();
+    SettingsStore settings;
+
+    const QString hlPath = settings.readSetting(SettingKeys::HLPath);
+    g.favsPath = GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kFavourites));
+    g.tempPath = GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kScratch));
+    g.undoPath = GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kUndo));
+    const QString exePath = GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kGame));
+
+    if (settings.readNumber(SettingKeys::CheckforHLexe, 1) == 1 && !QFile::exists(exePath)) {
+        warn(main, QStringLiteral("Can't find an HL executable. FirstRun will now be set to 1, "
+                                  "so you can reconfigure at restart."));
+        settings.writeSetting(SettingKeys::FirstRun, QStringLiteral("1"));
+        settings.sync();
+        main.close();
+        return LoadOutcome::Closing;
+    }
+
+    FavFile::WholeCheck check = FavFile::checkWhole(g.favsPath);
+    if (!check.result) {
+        warn(main, QStringLiteral(
+                       "Looks as if somefings gorn wrong! Bugger. Check preferences and try again."));
+        return LoadOutcome::NotLoaded;
+    }
+
+    if (!check.whole) {
+        if (settings.readNumber(SettingKeys::Attemptrepair, 1) != 1) {
+            warn(main, QStringLiteral("It seems this program crashed previously, damaging your "
+                                      "favsvrs.dat file. You have chosen not to allow repair. The "
+                                      "program will now close."));
+            main.close();
+            return LoadOutcome::Closing;
+        }
+        warn(main, QStringLiteral("It seems this program crashed previously, damaging your "
+                                  "favsvrs.dat file. The file will now be repaired."));
+        const FileResult repaired = FavFile::repair(g.favsPath, check);
+        if (!repaired) {
+            warn(main, describeFileFailure(
+                           QStringLiteral("The favourites file could not be repaired, so it was "
+                                          "not loaded and will not be saved."),
+                           repaired));
+            return LoadOutcome::NotLoaded;
+        }
+    }
+
+    const QString version = settings.readSetting(SettingKeys::HLVersion, QStringLiteral("1.1.0.4"));
+    const FavFile::SplitResult split = FavFile::split(g.favsPath, g.tempPath, version);
+    if (!split.result) {
+        warn(main, describeFileFailure(
+                       QStringLiteral("The favourites could not be loaded, so the list is empty "
+                                      "and favsvrs.dat will be left as it is."),
+                       split.result));
+        return LoadOutcome::NotLoaded;
+    }
+    g.saveVersion = split.saveVersion;
+    main.model()->appendEntries(split.favourites);
+    main.redrawList();
+
+    const FileResult snapshot = UndoFile::writeSnapshot(g.undoPath, main.model()->entries());
+    if (!snapshot) {
+        warn(main, describeFileFailure(
+                       QStringLiteral("The undo buffer could not be written. Your favourites are "
+                                      "loaded, but changes to the list cannot be made until it "
+                                      "can be."),
+                       snapshot));
+    }
+    main.undoafier()->setEnabled(false);
+    main.redoafier()->setEnabled(false);
+    g.listLoaded = 1;
+    return LoadOutcome::Loaded;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QProgressBar;
+class QUELLAN;
+class QWidget;
+
+// The address finder: walks the paste box's text with the address scanner
+// and adds every address and port not yet listed as a new row, under a small
+// progress window, with the main window disabled while it runs.
+class Finder : public QObject {
+    Q_OBJECT
+public:
+    explicit Finder(QUELLAN &main);
+    ~Finder() override;
+
+    // Runs the finder on the current text of the paste box.
+    void run();
+    // Closes the progress window; the main window does this when it closes.
+    void closeProgress();
+
+    // The progress window and its bar; null until the first run shows them.
+    QWidget *progr() const;
+    QProgressBar *prog() const;
+
+private:
+    QUELLAN &m_main;
+    QPointer<QWidget> m_progr;
+    QProgressBar *m_prog = nullptr;
+};

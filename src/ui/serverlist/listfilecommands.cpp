@@ -1,0 +1,92 @@
+#include "listfilecommands.h"
+
+#include "app/messages.h"
+#include "app/quellan.h"
+#include "app/userdialogs.h"
+#include "serverlist/listfile.h"
+#include "serverlist/serverlistmodel.h"
+#include "serverlist/undobuffer.h"
+#include "settings/settingskeys.h"
+#include "settings/settingsstore.h"
+#include "text/linereader.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString kFilter = QStringLiteral("Server List Export Files (*.fsv)");
+
+// Enables the main window again on every way out of a command.
+struct MainWindowDisabled {
+    explicit MainWindowDisabled(QUELLAN &main) : m_main(main) { m_main.setEnabled(false); }
+    ~MainWindowDisabled() { m_main.setEnabled(true); }
+    MainWindowDisabled(const MainWindowDisabled &) = delete;
+    MainWindowDisabled &operator=(const MainWindowDisabled &) = delete;
+    QUELLAN &m_main;
+};
+
+} // namespace
+
+ListFileCommands::ListFileCommands(QUELLAN &main) : QObject(&main), m_main(main) {}
+
+void ListFileCommands::exportList() {
+    UserDialogs::FileRequest request;
+    request.kind = UserDialogs::FileRequest::Kind::Save;
+    request.title = QStringLiteral("Export to...");
+    request.folder = SettingsStore().readSetting(SettingKeys::HLPath);
+    MainWindowDisabled disabled(m_main);
+    request.filter = kFilter;
+    request.fileName = QStringLiteral("export1");
+    if (!m_main.dialogs().chooseFile(&m_main, request))
+        return;
+
+    const FileResult written = ListFile::write(request.fileName, m_main.model()->entries());
+    if (!written) {
+        m_main.dialogs().message(
+            &m_main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
+            describeFileFailure(QStringLiteral("The list could not be exported."), written),
+            QMessageBox::Ok);
+        return;
+    }
+    m_main.dialogs().message(&m_main, UserDialogs::Icon::Information, QStringLiteral("Notice:"),
+                             QStringLiteral("Your servers list has been exported to: ") +
+                                 QDir::toNativeSeparators(request.fileName),
+                             QMessageBox::Ok);
+}
+
+void ListFileCommands::importList() {
+    UserDialogs::FileRequest request;
+    request.kind = UserDialogs::FileRequest::Kind::Open;
+    request.title = QStringLiteral("Import from...");
+    request.folder = SettingsStore().readSetting(SettingKeys::HLPath);
+    MainWindowDisabled disabled(m_main);
+    request.filter = kFilter;
+    if (!m_main.dialogs().chooseFile(&m_main, request))
+        return;
+
+    // A file that cannot be opened or read, or an empty one, ends the import
+    // quietly with nothing changed.
+    QFile file(request.fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    LineReader in(&file);
+    QByteArray first;
+    if (!in.readLine(first))
+        return;
+    if (!first.startsWith('*')) {
+        m_main.dialogs().message(&m_main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
+                                 QStringLiteral("Invalid file!"), QMessageBox::Ok);
+        return;
+    }
+    if (!m_main.undoBuffer()->prepundo())
+        return;
+    // Rows merged before a block cut short stay; the snapshot lets Undo take
+    // the whole import back.
+    if (!m_main.model()->readBlocks(in, true))
+        return;
+    m_main.redrawList();
+    m_main.dialogs().message(&m_main, UserDialogs::Icon::Information, QStringLiteral("Success:"),
+                             QStringLiteral("File imported: Any duplicates were not added."),
+                             QMessageBox::Ok);
+}

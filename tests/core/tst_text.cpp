@@ -1,0 +1,97 @@
+#include "text/codepage.h"
+#include "text/linereader.h"
+#include "text/linewriter.h"
+
+#include <QBuffer>
+#include <QTest>
+
+class TextTest : public QObject {
+    Q_OBJECT
+private slots:
+    void readsLinesAsTheGameDoes_data();
+    void readsLinesAsTheGameDoes();
+    void crLfSplitAcrossReadChunks();
+    void writerEndsEveryLineWithCrLf();
+    void everyByteSurvivesDecodeAndEncode();
+    void encodeWritesMissingCharactersAsQuestionMark();
+};
+
+static QList<QByteArray> readAll(const QByteArray &bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    LineReader reader(&buffer);
+    QList<QByteArray> lines;
+    QByteArray line;
+    while (reader.readLine(line))
+        lines.append(line);
+    return lines;
+}
+
+void TextTest::readsLinesAsTheGameDoes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    using L = QList<QByteArray>;
+    QTest::newRow("empty file has no line") << QByteArray() << L{};
+    QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << L{"a", "b"};
+    QTest::newRow("lone cr ends a line") << QByteArray("a\rb\r") << L{"a", "b"};
+    QTest::newRow("lone lf is an ordinary character")
+        << QByteArray("{\n}\n") << L{QByteArray("{\n}\n")};
+    QTest::newRow("last line without terminator") << QByteArray("a\r\n}") << L{"a", "}"};
+    QTest::newRow("empty lines count") << QByteArray("\r\n\r\nx\r\n") << L{"", "", "x"};
+    QTest::newRow("cr cr lf") << QByteArray("a\r\r\nb") << L{"a", "", "b"};
+    QTest::newRow("lf before cr lf") << QByteArray("a\n\r\n") << L{QByteArray("a\n")};
+    QTest::newRow("nul and high bytes kept")
+        << QByteArray("\x00\xff\x81", 3) << L{QByteArray("\x00\xff\x81", 3)};
+}
+
+void TextTest::readsLinesAsTheGameDoes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QByteArray>, lines);
+    QCOMPARE(readAll(bytes), lines);
+}
+
+void TextTest::crLfSplitAcrossReadChunks() {
+    // Lines of every length around the reader's chunk size, so that some CR
+    // LF pair straddles a chunk boundary.
+    QByteArray bytes;
+    QList<QByteArray> expected;
+    for (int length = 256 * 1024 - 4; length <= 256 * 1024 + 4; ++length) {
+        const QByteArray line(length, 'x');
+        bytes += line + "\r\n";
+        expected.append(line);
+    }
+    QCOMPARE(readAll(bytes), expected);
+}
+
+void TextTest::writerEndsEveryLineWithCrLf() {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    LineWriter writer(&buffer);
+    writer.writeLine("{");
+    writer.writeText(u"caf\u00e9 \u20ac");
+    writer.writeLine("");
+    QVERIFY(writer.ok());
+    QCOMPARE(buffer.data(), QByteArray("{\r\ncaf\xe9 \x80\r\n\r\n"));
+}
+
+void TextTest::everyByteSurvivesDecodeAndEncode() {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
+    const QString text = CodePage::decode(all);
+    QCOMPARE(text.size(), 256);
+    QCOMPARE(CodePage::encode(text), all);
+    QCOMPARE(text.at(0x80), QChar(0x20AC));
+    QCOMPARE(text.at(0x81), QChar(0x0081));
+    QCOMPARE(text.at(0xE9), QChar(0x00E9));
+}
+
+void TextTest::encodeWritesMissingCharactersAsQuestionMark() {
+    QCOMPARE(CodePage::encode(u"a\u4e2db"), QByteArray("a?b"));
+    // A character outside the BMP is one character and one '?'.
+    QCOMPARE(CodePage::encode(QString::fromUtf8("x\xf0\x9f\x98\x80y")), QByteArray("x?y"));
+}
+
+QTEST_APPLESS_MAIN(TextTest)
+#include "tst_text.moc"

@@ -1,0 +1,48 @@
+#include "scripteddialogs.h"
+
+QMessageBox::StandardButton ScriptedDialogs::message(QWidget *, Icon icon, const QString &title,
+                                                     const QString &text,
+                                                     QMessageBox::StandardButtons buttons) {
+    const Shown record{icon, title, text, buttons};
+    shown.append(record);
+    if (onMessage)
+        onMessage(record);
+    if (!answers.isEmpty())
+        return answers.dequeue();
+    if (buttons == QMessageBox::Ok)
+        return QMessageBox::Ok;
+    ++unscripted;
+    for (auto safe : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok}) {
+        if (buttons & safe)
+            return safe;
+    }
+    return QMessageBox::NoButton;
+}
+
+bool ScriptedDialogs::chooseFile(QWidget *, FileRequest &request) {
+    fileRequests.append(request);
+    if (files.isEmpty()) {
+        ++unscripted;
+        return false;
+    }
+    const QString file = files.dequeue();
+    if (file.isEmpty())
+        return false;
+    request.fileName = file;
+    return true;
+}
+
+QStringList ScriptedDialogs::texts() const {
+    QStringList list;
+    for (const Shown &s : shown)
+        list.append(s.text);
+    return list;
+}
+
+void ScriptedDialogs::clear() {
+    shown.clear();
+    fileRequests.clear();
+    answers.clear();
+    files.clear();
+    unscripted = 0;
+}

@@ -1,0 +1,114 @@
+#include "testgamefolder.h"
+
+#include "app/globaliserer.h"
+#include "app/quellan.h"
+#include "favfile/favfileformat.h"
+#include "scripteddialogs.h"
+#include "serverlist/serverlistmodel.h"
+#include "text/linewriter.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+QSettings *store() {
+    static QSettings *settings = nullptr;
+    delete settings;
+    settings = new QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                             QStringLiteral("The Tallowmere"));
+    return settings;
+}
+} // namespace
+
+TestGameFolder::TestGameFolder() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
+    clearSettings();
+    setSetting(QStringLiteral("FirstRun"), QStringLiteral("0"));
+    setSetting(QStringLiteral("HLPath"), QDir::toNativeSeparators(m_dir.path()));
+    write(QStringLiteral("hl.exe"), QByteArray());
+}
+
+TestGameFolder::~TestGameFolder() = default;
+
+QString TestGameFolder::path() const {
+    return m_dir.path();
+}
+
+QString TestGameFolder::file(const QString &name) const {
+    return m_dir.filePath(name);
+}
+
+void TestGameFolder::write(const QString &name, const QByteArray &bytes) const {
+    QFile f(file(name));
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(f.errorString()));
+    f.write(bytes);
+}
+
+QByteArray TestGameFolder::read(const QString &name) const {
+    QFile f(file(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool TestGameFolder::exists(const QString &name) const {
+    return QFile::exists(file(name));
+}
+
+void TestGameFolder::setSetting(const QString &key, const QString &value) const {
+    QSettings *s = store();
+    s->setValue(QStringLiteral("Config/") + key, value);
+    s->sync();
+}
+
+QString TestGameFolder::setting(const QString &key) const {
+    return store()->value(QStringLiteral("Config/") + key).toString();
+}
+
+bool TestGameFolder::hasSetting(const QString &key) const {
+    return store()->contains(QStringLiteral("Config/") + key);
+}
+
+void TestGameFolder::clearSettings() const {
+    QSettings *s = store();
+    s->clear();
+    s->sync();
+}
+
+QByteArray TestGameFolder::favouriteBlock(const ServerEntry &entry, const QString &version) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    LineWriter out(&buffer);
+    FavFile::writeServerBlock(out, entry, u"1", version);
+    return buffer.data();
+}
+
+QByteArray TestGameFolder::otherBlock(const QString &address, const QString &port) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    LineWriter out(&buffer);
+    FavFile::writeServerBlock(out, {address, port, QStringLiteral("Other")}, u"0", u"1.1.0.4");
+    return buffer.data();
+}
+
+MainWindowFixture::MainWindowFixture()
+    : globals(std::make_unique<Globaliserer>()), dialogs(std::make_unique<ScriptedDialogs>()),
+      window(std::make_unique<QUELLAN>(*globals, *dialogs)) {
+    window->setEndProgram([this] { ++programEnded; });
+}
+
+MainWindowFixture::~MainWindowFixture() {
+    window.reset();
+}
+
+void MainWindowFixture::load() {
+    window->load();
+}
+
+ServerEntries MainWindowFixture::rows() const {
+    return window->model()->entries();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "serverlist/serverentry.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QUELLAN;
+struct Globaliserer;
+class ScriptedDialogs;
+
+// A fresh game folder in a temporary directory, with a settings store of its
+// own, for one test case. The folder is the stored HLPath and a normal start
+// (FirstRun "0", hl.exe present) unless the test says otherwise.
+class TestGameFolder {
+public:
+    TestGameFolder();
+    ~TestGameFolder();
+
+    QString path() const;
+    QString file(const QString &name) const;
+    void write(const QString &name, const QByteArray &bytes) const;
+    QByteArray read(const QString &name) const;
+    bool exists(const QString &name) const;
+
+    void setSetting(const QString &key, const QString &value) const;
+    QString setting(const QString &key) const;
+    bool hasSetting(const QString &key) const;
+    // Removes every stored key, as for a user who never ran the program.
+    void clearSettings() const;
+
+    // The bytes of one favourite block as the program writes it.
+    static QByteArray favouriteBlock(const ServerEntry &entry, const QString &version = "1.1.0.4");
+    // The bytes of a block that is not a favourite.
+    static QByteArray otherBlock(const QString &address, const QString &port = "27015");
+
+private:
+    QTemporaryDir m_settingsDir;
+    QTemporaryDir m_dir;
+};
+
+// The main window over a TestGameFolder with scripted dialogs, not yet
+// loaded. The program's end is recorded instead of ending the test.
+struct MainWindowFixture {
+    MainWindowFixture();
+    ~MainWindowFixture();
+
+    TestGameFolder folder;
+    std::unique_ptr<Globaliserer> globals;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<QUELLAN> window;
+    int programEnded = 0;
+
+    // Runs the window's start-up.
+    void load();
+    ServerEntries rows() const;
+};

@@ -1,0 +1,200 @@
+#include "app/globaliserer.h"
+#include "app/layoutrules.h"
+#include "app/quellan.h"
+#include "favfile/favfileformat.h"
+#include "scripteddialogs.h"
+#include "testgamefolder.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+using namespace LayoutRules;
+Q_DECLARE_METATYPE(LayoutRules::Rect)
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void layoutRule_data();
+    void layoutRule();
+    void tooSmallInBothDirectionsIsMendedInTwoPasses();
+    void minimizedIsLeftAlone();
+    void defaultStartShowsTheDesignPositions();
+    void storedSizeIsRestoredAndKeptAboveTheMinimum_data();
+    void storedSizeIsRestoredAndKeptAboveTheMinimum();
+    void storedMaximizedStateIgnoresTheStoredSize();
+    void menusCarryTheirTextsAndShortcuts();
+    void aboutBoxCreditsTheAuthors();
+};
+
+void MainWindowTest::layoutRule_data() {
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<Rect>("list");
+    QTest::addColumn<Rect>("pasteBox");
+    QTest::addColumn<Rect>("remove");
+    QTest::addColumn<Rect>("clear");
+    QTest::addColumn<Rect>("finder");
+    QTest::addColumn<int>("nameColumn");
+    QTest::newRow("default 9120 x 6000")
+        << 6000 << 9120 << Rect{120, 120, 4455, 4575} << Rect{4680, 120, 4215, 4575}
+        << Rect{600, 4800, 1455, 375} << Rect{2640, 4800, 1455, 375}
+        << Rect{4680, 4800, 4215, 375} << 2085;
+    QTest::newRow("minimum 8536 x 2146")
+        << 2146 << 8536 << Rect{120, 120, 3871, 721} << Rect{4096, 120, 4215, 721}
+        << Rect{600, 946, 1455, 375} << Rect{2056, 946, 1455, 375} << Rect{4096, 946, 4215, 375}
+        << 1501;
+    QTest::newRow("large 12000 x 15000")
+        << 12000 << 15000 << Rect{120, 120, 10335, 10575} << Rect{10560, 120, 4215, 10575}
+        << Rect{600, 10800, 1455, 375} << Rect{8520, 10800, 1455, 375}
+        << Rect{10560, 10800, 4215, 375} << 7965;
+}
+
+void MainWindowTest::layoutRule() {
+    QFETCH(int, height);
+    QFETCH(int, width);
+    const Step s = step(WindowShow::Normal, height, width);
+    QCOMPARE(s.kind, Step::Kind::Arrange);
+    QTEST(s.arrangement.list, "list");
+    QTEST(s.arrangement.pasteBox, "pasteBox");
+    QTEST(s.arrangement.removeButton, "remove");
+    QTEST(s.arrangement.clearButton, "clear");
+    QTEST(s.arrangement.finderButton, "finder");
+    QCOMPARE(s.arrangement.columns[0], 1600);
+    QCOMPARE(s.arrangement.columns[1], 700);
+    QTEST(s.arrangement.columns[2], "nameColumn");
+}
+
+void MainWindowTest::tooSmallInBothDirectionsIsMendedInTwoPasses() {
+    Step s = step(WindowShow::Normal, 1000, 5000);
+    QCOMPARE(s.kind, Step::Kind::SetHeight);
+    QCOMPARE(s.value, 2146);
+    s = step(WindowShow::Normal, 2146, 5000);
+    QCOMPARE(s.kind, Step::Kind::SetWidth);
+    QCOMPARE(s.value, 8536);
+    s = step(WindowShow::Normal, 2146, 8536);
+    QCOMPARE(s.kind, Step::Kind::Arrange);
+    // Maximized, the minimum is not enforced and the layout follows the size.
+    s = step(WindowShow::Maximized, 1000, 5000);
+    QCOMPARE(s.kind, Step::Kind::Arrange);
+    QCOMPARE(s.arrangement.list.height, 1000 - 1425);
+}
+
+void MainWindowTest::minimizedIsLeftAlone() {
+    QCOMPARE(step(WindowShow::Minimized, 1000, 5000).kind, Step::Kind::Nothing);
+    QCOMPARE(step(WindowShow::Minimized, 6000, 9120).kind, Step::Kind::Nothing);
+}
+
+static void expectGeometry(QWidget *widget, const Rect &twips) {
+    const QRect expected(twips.left / 15, twips.top / 15, twips.width / 15, twips.height / 15);
+    QCOMPARE(widget->geometry(), expected);
+}
+
+void MainWindowTest::defaultStartShowsTheDesignPositions() {
+    MainWindowFixture f;
+    FavFile::writeBlankFavourites(f.folder.file("favsvrs.dat"));
+    f.load();
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("The Tallowmere"));
+    QCOMPARE(f.window->outerHeight(), 6000);
+    QCOMPARE(f.window->outerWidth(), 9120);
+    expectGeometry(f.window->favs(), {120, 120, 4455, 4575});
+    expectGeometry(f.window->tbox(), {4680, 120, 4215, 4575});
+    expectGeometry(f.window->remover(), {600, 4800, 1455, 375});
+    expectGeometry(f.window->clearificater(), {2640, 4800, 1455, 375});
+    expectGeometry(f.window->finderer(), {4680, 4800, 4215, 375});
+    QCOMPARE(f.window->favs()->header()->sectionSize(2), toPixels(2085));
+    QCOMPARE(f.window->tbox()->toolTip(),
+             QStringLiteral("Paste the text you want to search into here."));
+    QCOMPARE(f.window->finderer()->text(),
+             QStringLiteral("Add any IP addresses in the above text box to the list"));
+    QCOMPARE(f.window->finderer()->toolTip(), QStringLiteral("Click to search!"));
+    QCOMPARE(f.window->remover()->toolTip(),
+             QStringLiteral("Used to remove item(s) from the list."));
+    QCOMPARE(f.window->clearificater()->toolTip(),
+             QStringLiteral("Clears the list. You cannot undo this, so be careful."));
+}
+
+void MainWindowTest::storedSizeIsRestoredAndKeptAboveTheMinimum_data() {
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<int>("outerHeight");
+    QTest::addColumn<int>("outerWidth");
+    QTest::newRow("stored size") << "7200" << "10020" << 7200 << 10020;
+    // Below the minimum: raised to the smallest whole-pixel size above it.
+    QTest::newRow("1000 x 5000") << "1000" << "5000" << 2160 << 8550;
+    QTest::newRow("not numbers") << "tall" << "" << 6000 << 9120;
+}
+
+void MainWindowTest::storedSizeIsRestoredAndKeptAboveTheMinimum() {
+    QFETCH(QString, height);
+    QFETCH(QString, width);
+    MainWindowFixture f;
+    FavFile::writeBlankFavourites(f.folder.file("favsvrs.dat"));
+    f.folder.setSetting("Height", height);
+    f.folder.setSetting("Width", width);
+    f.folder.setSetting("WindowState", "7");
+    f.load();
+    QTEST(f.window->outerHeight(), "outerHeight");
+    QTEST(f.window->outerWidth(), "outerWidth");
+    QVERIFY(!f.window->isMaximized());
+    // The layout follows the size the window ended with.
+    const Step s = step(WindowShow::Normal, f.window->outerHeight(), f.window->outerWidth());
+    QCOMPARE(f.window->favs()->height(), toPixels(s.arrangement.list.height));
+    QCOMPARE(f.window->favs()->width(), toPixels(s.arrangement.list.width));
+    QCOMPARE(f.window->finderer()->y(), toPixels(s.arrangement.finderButton.top));
+}
+
+void MainWindowTest::storedMaximizedStateIgnoresTheStoredSize() {
+    MainWindowFixture f;
+    FavFile::writeBlankFavourites(f.folder.file("favsvrs.dat"));
+    f.folder.setSetting("WindowState", "2");
+    f.folder.setSetting("Height", "1000");
+    f.folder.setSetting("Width", "5000");
+    f.load();
+    QTRY_VERIFY(f.window->isMaximized());
+    QTRY_VERIFY(f.window->outerWidth() > 9120);
+    QCOMPARE(f.window->favs()->width(), toPixels(f.window->outerWidth() - 4665));
+}
+
+void MainWindowTest::menusCarryTheirTextsAndShortcuts() {
+    MainWindowFixture f;
+    QStringList menus;
+    for (QAction *action : f.window->menuBar()->actions())
+        menus << action->text();
+    QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Help"}));
+    QCOMPARE(f.window->prefsAction()->text(), QStringLiteral("&Preferences..."));
+    QCOMPARE(f.window->importer()->text(), QStringLiteral("&Import list..."));
+    QCOMPARE(f.window->exporter()->text(), QStringLiteral("&Export list..."));
+    QCOMPARE(f.window->exitit()->text(), QStringLiteral("E&xit"));
+    QCOMPARE(f.window->undoafier()->text(), QStringLiteral("&Undo"));
+    QCOMPARE(f.window->redoafier()->text(), QStringLiteral("&Redo"));
+    QCOMPARE(f.window->aboutAction()->text(), QStringLiteral("&About"));
+    QCOMPARE(f.window->undoafier()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(f.window->redoafier()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    QVERIFY(!f.window->undoafier()->isEnabled());
+    QVERIFY(!f.window->redoafier()->isEnabled());
+    const QList<QAction *> file = qobject_cast<QMenu *>(f.window->prefsAction()->parent())->actions();
+    QCOMPARE(file.size(), 5);
+    QVERIFY(file[3]->isSeparator());
+}
+
+void MainWindowTest::aboutBoxCreditsTheAuthors() {
+    MainWindowFixture f;
+    f.window->aboutAction()->trigger();
+    QCOMPARE(f.dialogs->shown.size(), 1);
+    const auto &box = f.dialogs->shown.first();
+    QCOMPARE(box.title, QStringLiteral("(Sat the joose, loose,) About: (thus hoos)"));
+    QVERIFY(box.text.contains(QStringLiteral("The Tallowmere authors")));
+    QVERIFY(!box.text.contains(QLatin1Char('\n')));
+    QCOMPARE(box.icon, UserDialogs::Icon::None);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
