@@ -59,8 +59,7 @@ void EntryBlocksTest::read_data() {
         << QByteArray("{\r\na\r\n1\r\nn\r\n@End of file\r\n{\r\nb\r\n2\r\nm\r\n")
         << ServerEntries{{"a", "1", "n"}} << true;
     QTest::newRow("cut short after one field")
-        << QByteArray("{\r\na\r\n1\r\nn\r\n{\r\nb\r\n") << ServerEntries{{"a", "1", "n"}}
-        << false;
+        << QByteArray("{\r\na\r\n1\r\nn\r\n{\r\nb\r\n") << ServerEntries{{"a", "1", "n"}} << false;
     QTest::newRow("cut short after the brace")
         << QByteArray("{\r\na\r\n1\r\nn\r\n{") << ServerEntries{{"a", "1", "n"}} << false;
     QTest::newRow("brace with a blank is not a block")

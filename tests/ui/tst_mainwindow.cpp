@@ -43,8 +43,8 @@ void MainWindowTest::layoutRule_data() {
     QTest::addColumn<int>("nameColumn");
     QTest::newRow("default 9120 x 6000")
         << 6000 << 9120 << Rect{120, 120, 4455, 4575} << Rect{4680, 120, 4215, 4575}
-        << Rect{600, 4800, 1455, 375} << Rect{2640, 4800, 1455, 375}
-        << Rect{4680, 4800, 4215, 375} << 2085;
+        << Rect{600, 4800, 1455, 375} << Rect{2640, 4800, 1455, 375} << Rect{4680, 4800, 4215, 375}
+        << 2085;
     QTest::newRow("minimum 8536 x 2146")
         << 2146 << 8536 << Rect{120, 120, 3871, 721} << Rect{4096, 120, 4215, 721}
         << Rect{600, 946, 1455, 375} << Rect{2056, 946, 1455, 375} << Rect{4096, 946, 4215, 375}
@@ -125,10 +125,13 @@ void MainWindowTest::storedSizeIsRestoredAndKeptAboveTheMinimum_data() {
     QTest::addColumn<QString>("width");
     QTest::addColumn<int>("outerHeight");
     QTest::addColumn<int>("outerWidth");
-    QTest::newRow("stored size") << "7200" << "10020" << 7200 << 10020;
+    QTest::newRow("stored size") << "7200"
+                                 << "10020" << 7200 << 10020;
     // Below the minimum: raised to the smallest whole-pixel size above it.
-    QTest::newRow("1000 x 5000") << "1000" << "5000" << 2160 << 8550;
-    QTest::newRow("not numbers") << "tall" << "" << 6000 << 9120;
+    QTest::newRow("1000 x 5000") << "1000"
+                                 << "5000" << 2160 << 8550;
+    QTest::newRow("not numbers") << "tall"
+                                 << "" << 6000 << 9120;
 }
 
 void MainWindowTest::storedSizeIsRestoredAndKeptAboveTheMinimum() {
@@ -179,7 +182,8 @@ void MainWindowTest::menusCarryTheirTextsAndShortcuts() {
     QCOMPARE(f.window->redoafier()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
     QVERIFY(!f.window->undoafier()->isEnabled());
     QVERIFY(!f.window->redoafier()->isEnabled());
-    const QList<QAction *> file = qobject_cast<QMenu *>(f.window->prefsAction()->parent())->actions();
+    const QList<QAction *> file =
+        qobject_cast<QMenu *>(f.window->prefsAction()->parent())->actions();
     QCOMPARE(file.size(), 5);
     QVERIFY(file[3]->isSeparator());
 }

@@ -28,7 +28,8 @@ private:
 
 void ServerListModelTest::init() {
     m_model = new ServerListModel;
-    m_tester = new QAbstractItemModelTester(m_model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_tester = new QAbstractItemModelTester(m_model,
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
 }
 
 void ServerListModelTest::cleanup() {
@@ -65,13 +66,20 @@ void ServerListModelTest::isListed_data() {
     QTest::addColumn<int>("skip");
     QTest::addColumn<bool>("listed");
     // Rows: 1 = 1.2.3.4:80 "A", 2 = 1.2.3.4:80 "B", 3 = 5.6.7.8:90 "C".
-    QTest::newRow("same address and port, other name") << "5.6.7.8" << "90" << 0 << true;
-    QTest::newRow("same address, other port") << "5.6.7.8" << "91" << 0 << false;
-    QTest::newRow("leading zero differs") << "5.6.7.8" << "090" << 0 << false;
-    QTest::newRow("trailing blank differs") << "5.6.7.8 " << "90" << 0 << false;
-    QTest::newRow("skipping the only match") << "5.6.7.8" << "90" << 3 << false;
-    QTest::newRow("skipping another row") << "5.6.7.8" << "90" << 1 << true;
-    QTest::newRow("skipping one of two matches") << "1.2.3.4" << "80" << 1 << true;
+    QTest::newRow("same address and port, other name") << "5.6.7.8"
+                                                       << "90" << 0 << true;
+    QTest::newRow("same address, other port") << "5.6.7.8"
+                                              << "91" << 0 << false;
+    QTest::newRow("leading zero differs") << "5.6.7.8"
+                                          << "090" << 0 << false;
+    QTest::newRow("trailing blank differs") << "5.6.7.8 "
+                                            << "90" << 0 << false;
+    QTest::newRow("skipping the only match") << "5.6.7.8"
+                                             << "90" << 3 << false;
+    QTest::newRow("skipping another row") << "5.6.7.8"
+                                          << "90" << 1 << true;
+    QTest::newRow("skipping one of two matches") << "1.2.3.4"
+                                                 << "80" << 1 << true;
 }
 
 void ServerListModelTest::isListed() {
@@ -132,9 +140,8 @@ void ServerListModelTest::readBlocksSkipsListedAndRepeatedEntries() {
     buffer.open(QIODevice::ReadOnly);
     LineReader in(&buffer);
     QVERIFY(m_model->readBlocks(in, true));
-    const ServerEntries expected = {{"1.2.3.4", "80", "mine"},
-                                    {"5.6.7.8", "90", "first"},
-                                    {"1.2.3.4", "81", "other port"}};
+    const ServerEntries expected = {
+        {"1.2.3.4", "80", "mine"}, {"5.6.7.8", "90", "first"}, {"1.2.3.4", "81", "other port"}};
     QCOMPARE(m_model->entries(), expected);
 }
 

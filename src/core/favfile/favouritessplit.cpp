@@ -104,8 +104,7 @@ FileResult repair(const QString &favsPath, const WholeCheck &check) {
     return FileResult::success();
 }
 
-SplitResult split(const QString &favsPath, const QString &tempPath,
-                  const QString &initialVersion) {
+SplitResult split(const QString &favsPath, const QString &tempPath, const QString &initialVersion) {
     SplitResult split;
     split.saveVersion = initialVersion;
 
@@ -204,12 +203,12 @@ SplitResult split(const QString &favsPath, const QString &tempPath,
     return split;
 }
 
-FileResult rebuild(const QString &favsPath, const QString &tempPath,
-                   const ServerEntries &entries, const QString &saveVersion) {
+FileResult rebuild(const QString &favsPath, const QString &tempPath, const ServerEntries &entries,
+                   const QString &saveVersion) {
     const QFileInfo target(favsPath);
     // Players mark the file read-only to keep it as it is; that is respected
     // rather than replaced behind their back.
-    if (target.exists() && !target.isWritable())
+    if (target.exists() && (!target.isWritable() || !(target.permissions() & QFile::WriteOwner)))
         return FileResult::failure(favsPath, QStringLiteral("The file is read-only."));
 
     QFile temp(tempPath);

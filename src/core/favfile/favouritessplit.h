@@ -39,14 +39,13 @@ struct SplitResult {
 // except the lines that are exactly "}", and every block that is not a
 // favourite, byte for byte. Favourite blocks become entries. tempPath is
 // replaced only when the whole split succeeded.
-SplitResult split(const QString &favsPath, const QString &tempPath,
-                  const QString &initialVersion);
+SplitResult split(const QString &favsPath, const QString &tempPath, const QString &initialVersion);
 
 // Rebuilds favsPath from tempPath and the entries: the carried-over lines
 // (after a line "{" when they do not begin with one), one favourite block per
 // entry, then "}". favsPath is replaced only once the new content is
 // complete; on any failure it is left exactly as it was.
-FileResult rebuild(const QString &favsPath, const QString &tempPath,
-                   const ServerEntries &entries, const QString &saveVersion);
+FileResult rebuild(const QString &favsPath, const QString &tempPath, const ServerEntries &entries,
+                   const QString &saveVersion);
 
 } // namespace FavFile

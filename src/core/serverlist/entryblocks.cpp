@@ -39,9 +39,8 @@ ReadResult read(LineReader &in) {
                     return result;
                 }
             }
-            result.entries.append(
-                {CodePage::decode(fields[0]), CodePage::decode(fields[1]),
-                 CodePage::decode(fields[2])});
+            result.entries.append({CodePage::decode(fields[0]), CodePage::decode(fields[1]),
+                                   CodePage::decode(fields[2])});
         } else if (line.startsWith('@')) {
             break;
         }

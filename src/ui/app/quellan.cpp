@@ -320,10 +320,9 @@ void QUELLAN::removeSelected() {
 }
 
 void QUELLAN::clearList() {
-    const auto answer = m_dialogs.message(this, UserDialogs::Icon::Warning,
-                                          QStringLiteral("WARNING!"),
-                                          QStringLiteral("Are you sure? This can be undone."),
-                                          QMessageBox::Ok | QMessageBox::Cancel);
+    const auto answer = m_dialogs.message(
+        this, UserDialogs::Icon::Warning, QStringLiteral("WARNING!"),
+        QStringLiteral("Are you sure? This can be undone."), QMessageBox::Ok | QMessageBox::Cancel);
     if (answer != QMessageBox::Ok)
         return;
     if (!m_undo->prepundo())

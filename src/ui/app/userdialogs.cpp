@@ -27,8 +27,8 @@ QtUserDialogs::~QtUserDialogs() {
     delete m_fileDialog;
 }
 
-QMessageBox::StandardButton QtUserDialogs::message(QWidget *parent, Icon icon,
-                                                   const QString &title, const QString &text,
+QMessageBox::StandardButton QtUserDialogs::message(QWidget *parent, Icon icon, const QString &title,
+                                                   const QString &text,
                                                    QMessageBox::StandardButtons buttons) {
     QMessageBox box(toQt(icon), title, text, buttons, parent);
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -65,11 +65,11 @@ bool QtUserDialogs::chooseFile(QWidget *parent, FileRequest &request) {
         const QString chosen = dialog->selectedFiles().constFirst();
         const QFileInfo info(chosen);
         if (!info.exists()) {
-            const auto answer = message(
-                dialog, Icon::Warning, request.title,
-                QStringLiteral("%1\nThis file does not exist.\nCreate the file?")
-                    .arg(info.fileName()),
-                QMessageBox::Yes | QMessageBox::No);
+            const auto answer =
+                message(dialog, Icon::Warning, request.title,
+                        QStringLiteral("%1\nThis file does not exist.\nCreate the file?")
+                            .arg(info.fileName()),
+                        QMessageBox::Yes | QMessageBox::No);
             if (answer != QMessageBox::Yes) {
                 dialog->selectFile(info.fileName());
                 continue;

@@ -125,8 +125,7 @@ void ServerListModel::replaceEntries(const ServerEntries &entries) {
     endResetModel();
 }
 
-bool ServerListModel::isListed(const QString &address, const QString &port,
-                               int skipIndex) const {
+bool ServerListModel::isListed(const QString &address, const QString &port, int skipIndex) const {
     const int count = m_keyCounts.value(Key{address, port});
     if (count == 0)
         return false;

@@ -1,0 +1,432 @@
+#include "favfile/favfileformat.h"
+#include "favfile/favouritessplit.h"
+#include "text/linereader.h"
+#include "text/linewriter.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(ServerEntries)
+
+using namespace FavFile;
+
+namespace {
+
+QByteArray blockBytes(const ServerEntry &entry, const char *favourite = "1",
+                      const QString &version = QStringLiteral("1.1.0.4")) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    LineWriter out(&buffer);
+    writeServerBlock(out, entry, QString::fromLatin1(favourite), version);
+    return buffer.data();
+}
+
+QList<QByteArray> linesOf(const QByteArray &bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    LineReader in(&buffer);
+    QList<QByteArray> lines;
+    QByteArray line;
+    while (in.readLine(line))
+        lines.append(line);
+    return lines;
+}
+
+QByteArray fixture(const char *name) {
+    QFile file(QStringLiteral(TALLOWMERE_TEST_DATA "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return file.readAll();
+}
+
+} // namespace
+
+class FavFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void serverBlockHasTheGamesLayout();
+    void blankFileIsOneBlockThatIsNotAFavourite();
+    void serverLines_data();
+    void serverLines();
+    void favouriteFlag_data();
+    void favouriteFlag();
+    void rowTextsSurviveWriteAndRead_data();
+    void rowTextsSurviveWriteAndRead();
+    void gameCannotBeBrokenByQuotesOrLineEnds();
+
+    void wholeFileRule_data();
+    void wholeFileRule();
+    void repairLeavesAWholeFile_data();
+    void repairLeavesAWholeFile();
+
+    void splitKeepsFavouritesInFileOrderAndTheRestLineForLine();
+    void fileWithoutFavouritesKeepsTheSettingsVersion();
+    void subBlocksStayInsideTheirServer();
+    void malformedBlocksAreCarriedOverAndTheRestIsRead();
+    void blockCutShortByTheOuterBraceOrTheEnd();
+    void serverLineNotFollowedByABraceIsAnOrdinaryLine();
+    void emptyHlversionGivesAnEmptyVersion();
+
+    void rebuildPutsOtherServersFirstAndFavouritesLast();
+    void rebuildAddsTheOpeningBraceTheGameNeeds();
+    void everyByteComesBackFromLoadAndSave();
+    void failedRebuildLeavesTheFileAsItWas();
+    void rebuildIsRepeatable();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    void write(const QString &name, const QByteArray &bytes) {
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray read(const QString &name) const {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    SplitResult splitBytes(const QByteArray &bytes, const QString &version = "9.9.9.9") {
+        write("favsvrs.dat", bytes);
+        return split(path("favsvrs.dat"), path("tempsvrs.dat"), version);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void FavFileTest::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void FavFileTest::serverBlockHasTheGamesLayout() {
+    const QList<QByteArray> lines = linesOf(blockBytes({"10.0.0.1", "27015", "My server"}));
+    QCOMPARE(lines.size(), 32);
+    QCOMPARE(lines[0], QByteArray("\tserver"));
+    QCOMPARE(lines[1], QByteArray("\t{"));
+    QCOMPARE(lines[31], QByteArray("\t}"));
+    // The example line of the format: two TABs, the quoted key, a space, the
+    // quoted value; 22 characters for this address.
+    QCOMPARE(lines[2], QByteArray("\t\t\"address\" \"10.0.0.1\""));
+    QCOMPARE(lines[2].size(), 22);
+    QCOMPARE(cutValue(lines[2], 14), QByteArray("10.0.0.1"));
+    QCOMPARE(lines[3].size(), 16);
+    QCOMPARE(cutValue(lines[3], 11), QByteArray("27015"));
+    const QList<QByteArray> keys = {
+        "address",    "port",   "name",       "map",           "game",     "dir",
+        "url",        "dl",     "maxplayers", "currentplayer", "protocol", "favorite",
+        "ipx",        "mod",    "version",    "size",          "svtype",   "svos",
+        "password",   "svside", "cldll",      "lan",           "svping",   "noresponse",
+        "packetloss", "status", "filtered",   "fullmax",       "hlversion"};
+    for (int i = 0; i < keys.size(); ++i)
+        QVERIFY2(lines[i + 2].startsWith("\t\t\"" + keys[i] + "\" \""), lines[i + 2].constData());
+    QCOMPARE(lines[13], QByteArray("\t\t\"favorite\" \"1\""));
+    QCOMPARE(lines[24], QByteArray("\t\t\"svping\" \"0.000000\""));
+    QCOMPARE(lines[26], QByteArray("\t\t\"packetloss\" \"100.000000\""));
+    QCOMPARE(lines[30], QByteArray("\t\t\"hlversion\" \"1.1.0.4\""));
+    QVERIFY(!blockBytes({"1.2.3.4", "1", "n"}).contains("\n\r"));
+}
+
+void FavFileTest::blankFileIsOneBlockThatIsNotAFavourite() {
+    QVERIFY(writeBlankFavourites(path("favsvrs.dat")));
+    const QByteArray bytes = read("favsvrs.dat");
+    const QList<QByteArray> lines = linesOf(bytes);
+    QCOMPARE(lines.size(), 34);
+    QCOMPARE(lines.first(), QByteArray("{"));
+    QCOMPARE(lines.last(), QByteArray("}"));
+    QVERIFY(bytes.endsWith("}\r\n"));
+    QCOMPARE(lines[3], QByteArray("\t\t\"address\" \"255.255.255.255\""));
+    QCOMPARE(lines[5],
+             QByteArray("\t\t\"name\" \"This is a blank server created by The Tallowmere\""));
+    QCOMPARE(lines[14], QByteArray("\t\t\"favorite\" \"0\""));
+    QCOMPARE(lines[31], QByteArray("\t\t\"hlversion\" \"1.1.0.4\""));
+    // Loading it finds no favourite and keeps the whole block.
+    const SplitResult s = split(path("favsvrs.dat"), path("tempsvrs.dat"), "1.0.0.0");
+    QVERIFY(s.result);
+    QVERIFY(s.favourites.isEmpty());
+    QCOMPARE(read("tempsvrs.dat"), bytes.left(bytes.size() - 3));
+}
+
+void FavFileTest::serverLines_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("isServer");
+    QTest::newRow("as written") << QByteArray("\tserver") << true;
+    QTest::newRow("alone") << QByteArray("server") << true;
+    QTest::newRow("two spaces before") << QByteArray("  server") << true;
+    QTest::newRow("any prefix") << QByteArray("gameserver") << true;
+    QTest::newRow("capital S") << QByteArray("\tServer") << false;
+    QTest::newRow("character after") << QByteArray("\tservers") << false;
+    QTest::newRow("blank after") << QByteArray("\tserver ") << false;
+    QTest::newRow("too short") << QByteArray("erver") << false;
+    QTest::newRow("key line") << QByteArray("\t\t\"name\" \"server\"") << false;
+}
+
+void FavFileTest::serverLines() {
+    QFETCH(QByteArray, line);
+    QTEST(isServerLine(line), "isServer");
+}
+
+void FavFileTest::favouriteFlag_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("favourite");
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("two digits ending in 1") << "21" << true;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("ends in 2") << "12" << false;
+    QTest::newRow("letter") << "x" << false;
+}
+
+void FavFileTest::favouriteFlag() {
+    QFETCH(QString, value);
+    QFETCH(bool, favourite);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    LineWriter out(&buffer);
+    out.writeLine("{");
+    writeServerBlock(out, {"1.2.3.4", "80", "n"}, value, u"1.1.0.4");
+    out.writeLine("}");
+    const SplitResult s = splitBytes(buffer.data());
+    QVERIFY(s.result);
+    QCOMPARE(s.favourites.size(), favourite ? 1 : 0);
+}
+
+void FavFileTest::rowTextsSurviveWriteAndRead_data() {
+    QTest::addColumn<ServerEntry>("entry");
+    QTest::newRow("plain") << ServerEntry{"10.0.0.1", "27015", "Crossfire"};
+    QTest::newRow("empty texts") << ServerEntry{"", "", ""};
+    QTest::newRow("blanks at both ends") << ServerEntry{" 1.2.3.4 ", " 80", "name "};
+    QTest::newRow("long") << ServerEntry{QString(300, 'a'), QString(40, '9'), QString(2000, 'n')};
+    QTest::newRow("high bytes") << ServerEntry{
+        "1.2.3.4", "80", QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac \xc2\x81")};
+    QTest::newRow("braces and at") << ServerEntry{"{", "}", "@server"};
+}
+
+void FavFileTest::rowTextsSurviveWriteAndRead() {
+    QFETCH(ServerEntry, entry);
+    const SplitResult s = splitBytes("{\r\n" + blockBytes(entry) + "}\r\n");
+    QVERIFY(s.result);
+    QCOMPARE(s.favourites, ServerEntries{entry});
+    QCOMPARE(read("tempsvrs.dat"), QByteArray("{\r\n"));
+}
+
+void FavFileTest::gameCannotBeBrokenByQuotesOrLineEnds() {
+    const QList<QByteArray> lines =
+        linesOf(blockBytes({"1.2.3.4\"", "8\"0", "say \"hi\"\r\nnow\nthen"}));
+    QCOMPARE(lines.size(), 32);
+    QCOMPARE(lines[2], QByteArray("\t\t\"address\" \"1.2.3.4\""));
+    QCOMPARE(lines[3], QByteArray("\t\t\"port\" \"80\""));
+    QCOMPARE(lines[4], QByteArray("\t\t\"name\" \"say hi  now then\""));
+}
+
+void FavFileTest::wholeFileRule_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("brace with crlf") << QByteArray("{\r\n}\r\n") << true;
+    QTest::newRow("last brace without line end") << QByteArray("{\r\n}") << true;
+    QTest::newRow("empty line after the brace") << QByteArray("{\r\n}\r\n\r\n") << false;
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("lf line ends make one line") << QByteArray("{\n}\n") << false;
+    QTest::newRow("brace with a blank") << QByteArray("{\r\n} \r\n") << false;
+    QTest::newRow("cut short") << QByteArray("{\r\n\tserver\r\n\t{\r\n") << false;
+}
+
+void FavFileTest::wholeFileRule() {
+    QFETCH(QByteArray, bytes);
+    write("favsvrs.dat", bytes);
+    const WholeCheck check = checkWhole(path("favsvrs.dat"));
+    QVERIFY(check.result);
+    QTEST(check.whole, "whole");
+}
+
+void FavFileTest::repairLeavesAWholeFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("repaired");
+    QTest::newRow("empty") << QByteArray() << QByteArray("}\r\n");
+    QTest::newRow("ends with crlf") << QByteArray("{\r\nx\r\n") << QByteArray("{\r\nx\r\n}\r\n");
+    QTest::newRow("ends with cr") << QByteArray("{\r\nx\r") << QByteArray("{\r\nx\r}\r\n");
+    // Without its own line the brace would join the last line.
+    QTest::newRow("no line end") << QByteArray("{\r\nx") << QByteArray("{\r\nx\r\n}\r\n");
+    QTest::newRow("lone lf") << QByteArray("{\r\nx\n") << QByteArray("{\r\nx\n\r\n}\r\n");
+    QTest::newRow("empty line after brace")
+        << QByteArray("{\r\n}\r\n\r\n") << QByteArray("{\r\n}\r\n\r\n}\r\n");
+}
+
+void FavFileTest::repairLeavesAWholeFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, repaired);
+    write("favsvrs.dat", bytes);
+    const WholeCheck check = checkWhole(path("favsvrs.dat"));
+    QVERIFY(!check.whole);
+    QVERIFY(repair(path("favsvrs.dat"), check));
+    QCOMPARE(read("favsvrs.dat"), repaired);
+    QVERIFY(checkWhole(path("favsvrs.dat")).whole);
+}
+
+void FavFileTest::splitKeepsFavouritesInFileOrderAndTheRestLineForLine() {
+    const QByteArray other1 = blockBytes({"9.9.9.1", "1", "other one"}, "0");
+    const QByteArray other2 = blockBytes({"9.9.9.2", "2", "other two"}, "0");
+    const QByteArray bytes = "{\r\n" + blockBytes({"1.1.1.1", "1", "A"}, "1", "1.1.0.5") + other1 +
+                             "// a note between blocks\r\n\t}\r\n" +
+                             blockBytes({"2.2.2.2", "2", "B"}, "1", "1.1.0.6") + other2 + "}\r\n";
+    const SplitResult s = splitBytes(bytes);
+    QVERIFY(s.result);
+    QCOMPARE(s.favourites, (ServerEntries{{"1.1.1.1", "1", "A"}, {"2.2.2.2", "2", "B"}}));
+    // The second favourite's hlversion wins.
+    QCOMPARE(s.saveVersion, QStringLiteral("1.1.0.6"));
+    // A loose TAB "}" between blocks is carried; only lines exactly "}" go.
+    QCOMPARE(read("tempsvrs.dat"),
+             "{\r\n" + other1 + "// a note between blocks\r\n\t}\r\n" + other2);
+}
+
+void FavFileTest::fileWithoutFavouritesKeepsTheSettingsVersion() {
+    const QByteArray other = blockBytes({"9.9.9.1", "1", "o"}, "0", "1.0.0.0");
+    const SplitResult s = splitBytes("{\r\n" + other + "}\r\n}\r\n", "1.1.0.4");
+    QVERIFY(s.favourites.isEmpty());
+    QCOMPARE(s.saveVersion, QStringLiteral("1.1.0.4"));
+    QCOMPARE(read("tempsvrs.dat"), "{\r\n" + other);
+}
+
+void FavFileTest::subBlocksStayInsideTheirServer() {
+    const QByteArray bytes = fixture("subblock.dat");
+    const SplitResult s = splitBytes(bytes);
+    QVERIFY(s.result);
+    QCOMPARE(s.malformedBlocks, 0);
+    QCOMPARE(s.favourites, (ServerEntries{{"10.0.0.1", "27015", "Crossfire 24/7"},
+                                          {"10.0.0.3", "27017", "Second favourite"}}));
+    QCOMPARE(s.saveVersion, QStringLiteral("1.1.0.9"));
+    // The middle block, sub-block and all, is carried over whole, and no
+    // stray closing line of the first favourite is left behind.
+    const QList<QByteArray> all = linesOf(bytes);
+    const qsizetype start = all.indexOf(QByteArray("\t\t\"name\" \"Not a favourite\"")) - 4;
+    QList<QByteArray> expected{"{"};
+    for (qsizetype i = start; i < start + 38; ++i)
+        expected.append(all[i]);
+    QCOMPARE(linesOf(read("tempsvrs.dat")), expected);
+    QCOMPARE(expected.last(), QByteArray("\t}"));
+}
+
+void FavFileTest::malformedBlocksAreCarriedOverAndTheRestIsRead() {
+    const QByteArray bytes = fixture("malformed.dat");
+    const SplitResult s = splitBytes(bytes);
+    QVERIFY(s.result);
+    QCOMPARE(s.malformedBlocks, 2);
+    QCOMPARE(s.favourites, (ServerEntries{{"2.2.2.2", "2", "before"}, {"4.4.4.4", "4", "after"}}));
+    // Both bad blocks are in the scratch file, byte for byte.
+    const QByteArray temp = read("tempsvrs.dat");
+    const qsizetype shortStart = bytes.indexOf("\tserver\r\n\t{\r\n\t\t\"address\" \"1.1.1.1\"");
+    const qsizetype lastStart = bytes.indexOf("\tserver\r\n\t{\r\n\t\t\"address\" \"4.4.4.4\"");
+    QVERIFY(shortStart > 0 && lastStart > shortStart);
+    QCOMPARE(temp, "{\r\n" + bytes.mid(shortStart, lastStart - shortStart));
+}
+
+void FavFileTest::blockCutShortByTheOuterBraceOrTheEnd() {
+    const QByteArray good = blockBytes({"1.1.1.1", "1", "good"});
+    const QByteArray cut = "\tserver\r\n\t{\r\n\t\t\"address\" \"2.2.2.2\"\r\n";
+    // The file's own "}" inside a block is not taken as the block's end.
+    SplitResult s = splitBytes("{\r\n" + good + cut + "}\r\n");
+    QCOMPARE(s.favourites, (ServerEntries{{"1.1.1.1", "1", "good"}}));
+    QCOMPARE(read("tempsvrs.dat"), "{\r\n" + cut);
+    // The end of the file inside a block.
+    s = splitBytes("{\r\n" + good + cut);
+    QCOMPARE(s.favourites, (ServerEntries{{"1.1.1.1", "1", "good"}}));
+    QCOMPARE(read("tempsvrs.dat"), "{\r\n" + cut);
+}
+
+void FavFileTest::serverLineNotFollowedByABraceIsAnOrdinaryLine() {
+    const QByteArray good = blockBytes({"1.1.1.1", "1", "good"});
+    const SplitResult s = splitBytes("{\r\nmy server\r\n" + good + "}\r\nlast server");
+    QCOMPARE(s.favourites, (ServerEntries{{"1.1.1.1", "1", "good"}}));
+    QCOMPARE(read("tempsvrs.dat"), QByteArray("{\r\nmy server\r\nlast server\r\n"));
+}
+
+void FavFileTest::emptyHlversionGivesAnEmptyVersion() {
+    const QByteArray bytes = blockBytes({"1.1.1.1", "1", "x"}, "1", QString());
+    QCOMPARE(linesOf(bytes)[30].size(), 16);
+    const SplitResult s = splitBytes("{\r\n" + bytes + "}\r\n");
+    QCOMPARE(s.favourites.size(), 1);
+    QCOMPARE(s.saveVersion, QString());
+}
+
+void FavFileTest::rebuildPutsOtherServersFirstAndFavouritesLast() {
+    const QByteArray other = blockBytes({"9.9.9.1", "1", "other"}, "0");
+    const SplitResult s =
+        splitBytes("{\r\n" + blockBytes({"1.1.1.1", "1", "A"}, "1", "1.1.0.7") + other + "}\r\n");
+    ServerEntries rows = s.favourites;
+    rows.append({"5.5.5.5", "5", "new"});
+    rows.append({"6.6.6.6", "6", "newer"});
+    QVERIFY(rebuild(path("favsvrs.dat"), path("tempsvrs.dat"), rows, s.saveVersion));
+    QCOMPARE(read("favsvrs.dat"), "{\r\n" + other + blockBytes(rows[0], "1", "1.1.0.7") +
+                                      blockBytes(rows[1], "1", "1.1.0.7") +
+                                      blockBytes(rows[2], "1", "1.1.0.7") + "}\r\n");
+    // The scratch file is read, never appended to.
+    QCOMPARE(read("tempsvrs.dat"), "{\r\n" + other);
+}
+
+void FavFileTest::rebuildAddsTheOpeningBraceTheGameNeeds() {
+    // An empty file, repaired to "}", loads with nothing to carry over.
+    const SplitResult s = splitBytes("}\r\n");
+    QCOMPARE(read("tempsvrs.dat"), QByteArray());
+    QVERIFY(rebuild(path("favsvrs.dat"), path("tempsvrs.dat"), {{"1.2.3.4", "80", "x"}},
+                    s.saveVersion));
+    QCOMPARE(read("favsvrs.dat"),
+             "{\r\n" + blockBytes({"1.2.3.4", "80", "x"}, "1", s.saveVersion) + "}\r\n");
+    // A scratch file that does begin with "{" gets no second one.
+    write("tempsvrs.dat", "{\r\n");
+    QVERIFY(rebuild(path("favsvrs.dat"), path("tempsvrs.dat"), {}, "v"));
+    QCOMPARE(read("favsvrs.dat"), QByteArray("{\r\n}\r\n"));
+}
+
+void FavFileTest::everyByteComesBackFromLoadAndSave() {
+    QByteArray high;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        high.append(static_cast<char>(b));
+    QByteArray favourite = blockBytes({"1.2.3.4", "80", "x"});
+    favourite.replace("\"name\" \"x\"", "\"name\" \"" + high + "\"");
+    const QByteArray other = blockBytes({"9.9.9.9", "1", "y"}, "0")
+                                 .replace("\"name\" \"y\"", "\"name\" \"" + high + "\"");
+    const QByteArray bytes = "{\r\n" + other + "\x01\x7f" + high + "\r\n" + favourite + "}\r\n";
+    const SplitResult s = splitBytes(bytes, "1.1.0.4");
+    QCOMPARE(s.favourites.size(), 1);
+    QCOMPARE(s.favourites[0].name.size(), high.size());
+    QVERIFY(rebuild(path("favsvrs.dat"), path("tempsvrs.dat"), s.favourites, s.saveVersion));
+    QCOMPARE(read("favsvrs.dat"),
+             "{\r\n" + other + "\x01\x7f" + high + "\r\n" + favourite + "}\r\n");
+}
+
+void FavFileTest::failedRebuildLeavesTheFileAsItWas() {
+    const QByteArray original = "{\r\n" + blockBytes({"1.1.1.1", "1", "A"}) + "}\r\n";
+    SplitResult s = splitBytes(original);
+    const ServerEntries rows{{"2.2.2.2", "2", "B"}};
+
+    // A read-only favsvrs.dat is respected.
+    QFile::setPermissions(path("favsvrs.dat"), QFileDevice::ReadOwner);
+    FileResult r = rebuild(path("favsvrs.dat"), path("tempsvrs.dat"), rows, s.saveVersion);
+    QVERIFY(!r);
+    QCOMPARE(r.path, path("favsvrs.dat"));
+    QVERIFY(!r.reason.isEmpty());
+    QCOMPARE(read("favsvrs.dat"), original);
+    QFile::setPermissions(path("favsvrs.dat"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // A vanished scratch file.
+    QVERIFY(QFile::remove(path("tempsvrs.dat")));
+    r = rebuild(path("favsvrs.dat"), path("tempsvrs.dat"), rows, s.saveVersion);
+    QVERIFY(!r);
+    QCOMPARE(r.path, path("tempsvrs.dat"));
+    QCOMPARE(read("favsvrs.dat"), original);
+}
+
+void FavFileTest::rebuildIsRepeatable() {
+    const SplitResult s = splitBytes("{\r\n" + blockBytes({"1.1.1.1", "1", "A"}) + "}\r\n");
+    QVERIFY(rebuild(path("favsvrs.dat"), path("tempsvrs.dat"), s.favourites, s.saveVersion));
+    const QByteArray first = read("favsvrs.dat");
+    QVERIFY(rebuild(path("favsvrs.dat"), path("tempsvrs.dat"), s.favourites, s.saveVersion));
+    QCOMPARE(read("favsvrs.dat"), first);
+}
+
+QTEST_APPLESS_MAIN(FavFileTest)
+#include "tst_favfile.moc"

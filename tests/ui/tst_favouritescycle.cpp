@@ -1,0 +1,307 @@
+#include "app/globaliserer.h"
+#include "app/quellan.h"
+#include "scripteddialogs.h"
+#include "serverlist/serverlistmodel.h"
+#include "testgamefolder.h"
+
+#include <QAction>
+#include <QFile>
+#include <QTest>
+#include <QTreeView>
+
+Q_DECLARE_METATYPE(ServerEntries)
+
+namespace {
+
+const ServerEntry kA{"10.0.0.1", "27015", "Alpha"};
+const ServerEntry kB{"10.0.0.2", "27016", "Bravo"};
+
+const QString kSave = QStringLiteral("Would you like to save changes?");
+const QString kNoGame = QStringLiteral(
+    "Can't find an HL executable. FirstRun will now be set to 1, so you can reconfigure at "
+    "restart.");
+const QString kCannotOpen =
+    QStringLiteral("Looks as if somefings gorn wrong! Bugger. Check preferences and try again.");
+const QString kRepair = QStringLiteral("It seems this program crashed previously, damaging your "
+                                       "favsvrs.dat file. The file will now be repaired.");
+const QString kNoRepair = QStringLiteral(
+    "It seems this program crashed previously, damaging your favsvrs.dat file. You have chosen "
+    "not to allow repair. The program will now close.");
+
+} // namespace
+
+class FavouritesCycleTest : public QObject {
+    Q_OBJECT
+private slots:
+    void loadShowsTheFavouritesWithUndoAndRedoDisabled();
+    void yesRebuildsTheFileAndRemovesTheScratchFiles();
+    void noLeavesTheFileAsLoaded();
+    void cancelKeepsTheWindowOpenAndStoresNothing();
+    void exitMenuClosesExactlyAsTheCloseBoxDoes();
+    void changedFolderOffersOnlyYesAndNo();
+    void missingGameEndsTheRunAndAsksForAFirstRun();
+    void refusedRepairEndsTheRunAndLeavesTheFile();
+    void allowedRepairAppendsTheBraceAndLoads();
+    void unreadableFileLeavesAnEmptyListThatIsNeverSaved();
+    void failedSaveKeepsTheFileTheListAndTheWindow();
+    void undoAndRedoSwapBetweenTheSnapshotAndTheList();
+
+private:
+    static QByteArray favsWith(const QByteArray &middle) { return "{\r\n" + middle + "}\r\n"; }
+};
+
+void FavouritesCycleTest::loadShowsTheFavouritesWithUndoAndRedoDisabled() {
+    MainWindowFixture f;
+    const QByteArray other = TestGameFolder::otherBlock("9.9.9.9");
+    f.folder.write("favsvrs.dat", favsWith(TestGameFolder::favouriteBlock(kA) + other +
+                                           TestGameFolder::favouriteBlock(kB, "1.1.0.8")));
+    f.load();
+    QCOMPARE(f.rows(), (ServerEntries{kA, kB}));
+    QCOMPARE(f.globals->listLoaded, 1);
+    QCOMPARE(f.globals->saveVersion, QStringLiteral("1.1.0.8"));
+    QCOMPARE(f.window->favs()->model()->rowCount(), 2);
+    QVERIFY(!f.window->undoafier()->isEnabled());
+    QVERIFY(!f.window->redoafier()->isEnabled());
+    QCOMPARE(f.folder.read("tempsvrs.dat"), "{\r\n" + other);
+    QVERIFY(f.folder.read("undofile.fud").startsWith("*Undo buffer\r\n{\r\n10.0.0.1\r\n"));
+    QVERIFY(f.dialogs->shown.isEmpty());
+}
+
+void FavouritesCycleTest::yesRebuildsTheFileAndRemovesTheScratchFiles() {
+    MainWindowFixture f;
+    const QByteArray other = TestGameFolder::otherBlock("9.9.9.9");
+    f.folder.write("favsvrs.dat", favsWith(TestGameFolder::favouriteBlock(kA) + other));
+    f.load();
+    f.window->model()->appendEntry(kB);
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
+    QVERIFY(f.window->close());
+
+    QCOMPARE(f.dialogs->shown.size(), 1);
+    QCOMPARE(f.dialogs->shown[0].text, kSave);
+    QCOMPARE(f.dialogs->shown[0].title, QStringLiteral("I propose the following question:"));
+    QCOMPARE(f.dialogs->shown[0].icon, UserDialogs::Icon::Question);
+    QCOMPARE(f.dialogs->shown[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(f.folder.read("favsvrs.dat"), favsWith(other + TestGameFolder::favouriteBlock(kA) +
+                                                    TestGameFolder::favouriteBlock(kB)));
+    QVERIFY(!f.folder.exists("tempsvrs.dat"));
+    QVERIFY(!f.folder.exists("undofile.fud"));
+    QCOMPARE(f.folder.setting("Height"), QStringLiteral("6000"));
+    QCOMPARE(f.folder.setting("Width"), QStringLiteral("9120"));
+    QCOMPARE(f.folder.setting("WindowState"), QStringLiteral("0"));
+}
+
+void FavouritesCycleTest::noLeavesTheFileAsLoaded() {
+    MainWindowFixture f;
+    const QByteArray original = favsWith(TestGameFolder::favouriteBlock(kA));
+    f.folder.write("favsvrs.dat", original);
+    f.load();
+    f.window->model()->clearEntries();
+    f.dialogs->answers.enqueue(QMessageBox::No);
+    QVERIFY(f.window->close());
+    QCOMPARE(f.folder.read("favsvrs.dat"), original);
+    QVERIFY(!f.folder.exists("tempsvrs.dat"));
+    QVERIFY(!f.folder.exists("undofile.fud"));
+    QVERIFY(f.folder.hasSetting("Height"));
+}
+
+void FavouritesCycleTest::cancelKeepsTheWindowOpenAndStoresNothing() {
+    MainWindowFixture f;
+    const QByteArray original = favsWith(TestGameFolder::favouriteBlock(kA));
+    f.folder.write("favsvrs.dat", original);
+    f.load();
+    f.window->model()->appendEntry(kB);
+    f.dialogs->answers.enqueue(QMessageBox::Cancel);
+    QVERIFY(!f.window->close());
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.folder.read("favsvrs.dat"), original);
+    QVERIFY(f.folder.exists("tempsvrs.dat"));
+    QVERIFY(f.folder.exists("undofile.fud"));
+    QVERIFY(!f.folder.hasSetting("Height"));
+    QVERIFY(!f.folder.hasSetting("WindowState"));
+    // Closing later asks again.
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
+    QVERIFY(f.window->close());
+    QCOMPARE(f.dialogs->texts(), (QStringList{kSave, kSave}));
+}
+
+void FavouritesCycleTest::exitMenuClosesExactlyAsTheCloseBoxDoes() {
+    MainWindowFixture f;
+    f.folder.write("favsvrs.dat", favsWith(TestGameFolder::favouriteBlock(kA)));
+    f.load();
+    f.dialogs->answers.enqueue(QMessageBox::Cancel);
+    f.window->exitit()->trigger();
+    QVERIFY(f.window->isVisible());
+    f.dialogs->answers.enqueue(QMessageBox::No);
+    f.window->exitit()->trigger();
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(f.dialogs->texts(), (QStringList{kSave, kSave}));
+}
+
+void FavouritesCycleTest::changedFolderOffersOnlyYesAndNo() {
+    MainWindowFixture f;
+    f.folder.write("favsvrs.dat", favsWith(TestGameFolder::favouriteBlock(kA)));
+    f.load();
+    f.globals->folderChanged = 1;
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
+    QVERIFY(f.window->close());
+    QCOMPARE(f.dialogs->shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
+}
+
+void FavouritesCycleTest::missingGameEndsTheRunAndAsksForAFirstRun() {
+    MainWindowFixture f;
+    const QByteArray original = favsWith(TestGameFolder::favouriteBlock(kA));
+    f.folder.write("favsvrs.dat", original);
+    QVERIFY(QFile::remove(f.folder.file("hl.exe")));
+    f.load();
+    QCOMPARE(f.dialogs->texts(), QStringList{kNoGame});
+    QCOMPARE(f.dialogs->shown[0].title, QStringLiteral("Warning:"));
+    QCOMPARE(f.dialogs->shown[0].icon, UserDialogs::Icon::Warning);
+    QCOMPARE(f.folder.setting("FirstRun"), QStringLiteral("1"));
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(f.globals->listLoaded, 0);
+    QVERIFY(!f.folder.exists("tempsvrs.dat"));
+    QCOMPARE(f.folder.read("favsvrs.dat"), original);
+    // The closing logic still stored the window's size.
+    QVERIFY(f.folder.hasSetting("Height"));
+
+    // With the check turned off the same folder loads.
+    MainWindowFixture g;
+    g.folder.write("favsvrs.dat", original);
+    QVERIFY(QFile::remove(g.folder.file("hl.exe")));
+    g.folder.setSetting("CheckforHLexe", "0");
+    g.load();
+    QCOMPARE(g.rows(), ServerEntries{kA});
+}
+
+void FavouritesCycleTest::refusedRepairEndsTheRunAndLeavesTheFile() {
+    MainWindowFixture f;
+    const QByteArray damaged = "{\r\n" + TestGameFolder::favouriteBlock(kA);
+    f.folder.write("favsvrs.dat", damaged);
+    f.folder.setSetting("Attemptrepair", "0");
+    f.load();
+    QCOMPARE(f.dialogs->texts(), QStringList{kNoRepair});
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(f.folder.read("favsvrs.dat"), damaged);
+    QVERIFY(!f.folder.exists("tempsvrs.dat"));
+    QCOMPARE(f.globals->listLoaded, 0);
+}
+
+void FavouritesCycleTest::allowedRepairAppendsTheBraceAndLoads() {
+    MainWindowFixture f;
+    const QByteArray damaged = "{\r\n" + TestGameFolder::favouriteBlock(kA);
+    f.folder.write("favsvrs.dat", damaged);
+    f.load();
+    QCOMPARE(f.dialogs->texts(), QStringList{kRepair});
+    QCOMPARE(f.folder.read("favsvrs.dat"), damaged + "}\r\n");
+    QCOMPARE(f.rows(), ServerEntries{kA});
+    // No keeps the repaired file.
+    f.dialogs->answers.enqueue(QMessageBox::No);
+    QVERIFY(f.window->close());
+    QCOMPARE(f.folder.read("favsvrs.dat"), damaged + "}\r\n");
+}
+
+void FavouritesCycleTest::unreadableFileLeavesAnEmptyListThatIsNeverSaved() {
+    MainWindowFixture f;
+    // No favsvrs.dat at all; a folder by that name behaves the same.
+    QVERIFY(QDir(f.folder.path()).mkdir("favsvrs.dat"));
+    f.load();
+    QCOMPARE(f.dialogs->texts(), QStringList{kCannotOpen});
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.window->model()->entryCount(), 0);
+    QCOMPARE(f.globals->listLoaded, 0);
+    QVERIFY(!f.folder.exists("tempsvrs.dat"));
+    QVERIFY(!f.folder.exists("undofile.fud"));
+    QVERIFY(f.window->close());
+    QCOMPARE(f.dialogs->shown.size(), 1);
+    QVERIFY(f.folder.hasSetting("WindowState"));
+}
+
+void FavouritesCycleTest::failedSaveKeepsTheFileTheListAndTheWindow() {
+    MainWindowFixture f;
+    const QByteArray original = favsWith(TestGameFolder::favouriteBlock(kA));
+    f.folder.write("favsvrs.dat", original);
+    f.load();
+    f.window->model()->appendEntry(kB);
+    QFile::setPermissions(f.folder.file("favsvrs.dat"), QFileDevice::ReadOwner);
+
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
+    QVERIFY(!f.window->close());
+    QCOMPARE(f.dialogs->shown.size(), 2);
+    const auto &warning = f.dialogs->shown[1];
+    QCOMPARE(warning.icon, UserDialogs::Icon::Warning);
+    QVERIFY(warning.text.contains(QDir::toNativeSeparators(f.folder.file("favsvrs.dat"))));
+    QVERIFY(warning.text.contains("read-only"));
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.folder.read("favsvrs.dat"), original);
+    QCOMPARE(f.rows(), (ServerEntries{kA, kB}));
+    QVERIFY(f.folder.exists("tempsvrs.dat"));
+    QVERIFY(f.folder.exists("undofile.fud"));
+
+    // Once the cause is mended, the same answer saves.
+    QFile::setPermissions(f.folder.file("favsvrs.dat"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
+    QVERIFY(f.window->close());
+    QCOMPARE(f.folder.read("favsvrs.dat"),
+             favsWith(TestGameFolder::favouriteBlock(kA) + TestGameFolder::favouriteBlock(kB)));
+}
+
+void FavouritesCycleTest::undoAndRedoSwapBetweenTheSnapshotAndTheList() {
+    MainWindowFixture f;
+    f.folder.write("favsvrs.dat", favsWith(TestGameFolder::favouriteBlock(kA) +
+                                           TestGameFolder::favouriteBlock(kB)));
+    f.load();
+    const ServerEntries before{kA, kB};
+    const ServerEntries after{kB};
+
+    f.window->favs()->selectionModel()->select(
+        f.window->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    f.window->removeSelected();
+    QCOMPARE(f.rows(), after);
+    QVERIFY(f.window->undoafier()->isEnabled());
+    QVERIFY(!f.window->redoafier()->isEnabled());
+
+    const qint64 sizeBefore = f.folder.read("undofile.fud").size();
+    f.window->undoafier()->trigger();
+    QCOMPARE(f.rows(), before);
+    QVERIFY(!f.window->undoafier()->isEnabled());
+    QVERIFY(f.window->redoafier()->isEnabled());
+    const QByteArray once = f.folder.read("undofile.fud");
+    QVERIFY(once.size() > sizeBefore);
+    QCOMPARE(once.count("*Redo buffer"), 1);
+
+    f.window->redoafier()->trigger();
+    QCOMPARE(f.rows(), after);
+    QCOMPARE(f.folder.read("undofile.fud"), once);
+    f.window->undoafier()->trigger();
+    QCOMPARE(f.rows(), before);
+    QCOMPARE(f.folder.read("undofile.fud").count("*Redo buffer"), 2);
+    f.window->redoafier()->trigger();
+    QCOMPARE(f.rows(), after);
+
+    // The shortcuts work while their item is enabled, and only then.
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    f.window->favs()->setFocus();
+    QVERIFY(!f.window->redoafier()->isEnabled());
+    QTest::keyClick(f.window->favs(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(f.rows(), after);
+    QTest::keyClick(f.window->favs(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.rows(), before);
+    QTest::keyClick(f.window->favs(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.rows(), before);
+    QTest::keyClick(f.window->favs(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(f.rows(), after);
+
+    // A change after an Undo drops the redo sections.
+    f.window->undoafier()->trigger();
+    QVERIFY(f.window->redoafier()->isEnabled());
+    f.dialogs->answers.enqueue(QMessageBox::Ok);
+    f.window->clearList();
+    QCOMPARE(f.rows(), ServerEntries{});
+    QVERIFY(!f.window->redoafier()->isEnabled());
+    QCOMPARE(f.folder.read("undofile.fud").count("*Redo buffer"), 0);
+}
+
+QTEST_MAIN(FavouritesCycleTest)
+#include "tst_favouritescycle.moc"
