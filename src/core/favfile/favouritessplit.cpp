@@ -2,6 +2,7 @@
 
 #include "favfileformat.h"
 #include "text/codepage.h"
+#include "text/filechecks.h"
 #include "text/linereader.h"
 #include "text/linewriter.h"
 
@@ -205,10 +206,9 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
 
 FileResult rebuild(const QString &favsPath, const QString &tempPath, const ServerEntries &entries,
                    const QString &saveVersion) {
-    const QFileInfo target(favsPath);
     // Players mark the file read-only to keep it as it is; that is respected
     // rather than replaced behind their back.
-    if (target.exists() && (!target.isWritable() || !(target.permissions() & QFile::WriteOwner)))
+    if (isMarkedReadOnly(favsPath))
         return FileResult::failure(favsPath, QStringLiteral("The file is read-only."));
 
     QFile temp(tempPath);

@@ -1,6 +1,7 @@
 #include "listfile.h"
 
 #include "entryblocks.h"
+#include "text/filechecks.h"
 #include "text/linewriter.h"
 
 #include <QSaveFile>
@@ -8,6 +9,8 @@
 namespace ListFile {
 
 FileResult write(const QString &path, const ServerEntries &entries) {
+    if (isMarkedReadOnly(path))
+        return FileResult::failure(path, QStringLiteral("The file is read-only."));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return FileResult::failure(path, file.errorString());

@@ -1,0 +1,196 @@
+#include "app/globaliserer.h"
+#include "app/quellan.h"
+#include "scripteddialogs.h"
+#include "serverlist/serverlistmodel.h"
+#include "testgamefolder.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+Q_DECLARE_METATYPE(ServerEntries)
+
+namespace {
+
+const ServerEntry kA{"10.0.0.1", "27015", "Alpha"};
+const ServerEntry kB{"10.0.0.2", "27016", "Bravo"};
+const QByteArray kHeader =
+    "*This is the start of a sever list export file, created by the Tallowmere\r\n";
+const QString kImported = QStringLiteral("File imported: Any duplicates were not added.");
+
+void loadRows(MainWindowFixture &f, const ServerEntries &rows) {
+    QByteArray blocks;
+    for (const ServerEntry &e : rows)
+        blocks += TestGameFolder::favouriteBlock(e);
+    f.folder.write("favsvrs.dat", "{\r\n" + blocks + "}\r\n");
+    f.load();
+}
+
+QByteArray block(const ServerEntry &e) {
+    return "{\r\n" + e.address.toLatin1() + "\r\n" + e.port.toLatin1() + "\r\n" +
+           e.name.toLatin1() + "\r\n";
+}
+
+} // namespace
+
+class ListFilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void exportWritesTheListAndTellsWhere();
+    void exportOfAnEmptyListIsTwoLines();
+    void exportThenImportAddsNothingButIsUndoable();
+    void import_data();
+    void import();
+    void invalidFileIsRefusedWithoutASnapshot();
+    void cancelAndUnreadableFilesEndQuietly();
+    void failedExportLeavesTheOldFile();
+};
+
+void ListFilesTest::exportWritesTheListAndTellsWhere() {
+    MainWindowFixture f;
+    loadRows(f, {kA, kB});
+    const QString target = f.folder.file("export1");
+    f.dialogs->files.enqueue(target);
+    f.window->exporter()->trigger();
+
+    QCOMPARE(f.dialogs->fileRequests.size(), 1);
+    const auto &request = f.dialogs->fileRequests[0];
+    QCOMPARE(request.kind, UserDialogs::FileRequest::Kind::Save);
+    QCOMPARE(request.title, QStringLiteral("Export to..."));
+    QCOMPARE(request.folder, QDir::toNativeSeparators(f.folder.path()));
+    QCOMPARE(request.fileName, QStringLiteral("export1"));
+    QCOMPARE(request.filter, QStringLiteral("Server List Export Files (*.fsv)"));
+
+    QCOMPARE(f.folder.read("export1"), kHeader + block(kA) + block(kB) + "@End of file\r\n");
+    QCOMPARE(f.dialogs->shown.size(), 1);
+    QCOMPARE(f.dialogs->shown[0].text, QStringLiteral("Your servers list has been exported to: ") +
+                                           QDir::toNativeSeparators(target));
+    QCOMPARE(f.dialogs->shown[0].title, QStringLiteral("Notice:"));
+    QCOMPARE(f.dialogs->shown[0].icon, UserDialogs::Icon::Information);
+    QVERIFY(f.window->isEnabled());
+    // Export changes nothing and takes no snapshot.
+    QVERIFY(!f.window->undoafier()->isEnabled());
+}
+
+void ListFilesTest::exportOfAnEmptyListIsTwoLines() {
+    MainWindowFixture f;
+    loadRows(f, {});
+    f.dialogs->files.enqueue(f.folder.file("empty.fsv"));
+    f.window->exporter()->trigger();
+    QCOMPARE(f.folder.read("empty.fsv"), kHeader + "@End of file\r\n");
+}
+
+void ListFilesTest::exportThenImportAddsNothingButIsUndoable() {
+    MainWindowFixture f;
+    loadRows(f, {kA, kB});
+    f.dialogs->files.enqueue(f.folder.file("mine.fsv"));
+    f.window->exporter()->trigger();
+    f.dialogs->files.enqueue(f.folder.file("mine.fsv"));
+    f.window->importer()->trigger();
+    const auto &request = f.dialogs->fileRequests[1];
+    QCOMPARE(request.kind, UserDialogs::FileRequest::Kind::Open);
+    QCOMPARE(request.title, QStringLiteral("Import from..."));
+    QVERIFY(request.fileName.isEmpty());
+    QCOMPARE(f.rows(), (ServerEntries{kA, kB}));
+    QCOMPARE(f.dialogs->shown.last().text, kImported);
+    QCOMPARE(f.dialogs->shown.last().title, QStringLiteral("Success:"));
+    QVERIFY(f.window->undoafier()->isEnabled());
+    QVERIFY(!f.window->redoafier()->isEnabled());
+    QVERIFY(f.window->isEnabled());
+}
+
+void ListFilesTest::import_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<ServerEntries>("rows");
+    QTest::addColumn<bool>("success");
+    const ServerEntry c{"10.0.0.3", "27017", "Charlie"};
+    QTest::newRow("new entries are appended in file order")
+        << kHeader + block(c) + block({"1.1.1.1", "1", "x"}) + "@End of file\r\n"
+        << ServerEntries{kA, c, {"1.1.1.1", "1", "x"}} << true;
+    QTest::newRow("the same server twice is added once")
+        << kHeader + block(c) + block({c.address, c.port, "again"}) << ServerEntries{kA, c} << true;
+    QTest::newRow("only the name differs from a row")
+        << kHeader + block({kA.address, kA.port, "renamed"}) << ServerEntries{kA} << true;
+    QTest::newRow("lone star and no blocks") << QByteArray("*\r\n") << ServerEntries{kA} << true;
+    QTest::newRow("block cut short keeps the rows before it")
+        << kHeader + block(c) + "{\r\n9.9.9.9\r\n"
+        << ServerEntries{kA, c} << false;
+    QTest::newRow("a copy of the undo buffer gives its undo section")
+        << QByteArray("*Undo buffer\r\n") + block(c) + "@End of file\r\n*Redo buffer\r\n" +
+               block({"8.8.8.8", "8", "redo"}) + "@End of file\r\n"
+        << ServerEntries{kA, c} << true;
+}
+
+void ListFilesTest::import() {
+    QFETCH(QByteArray, file);
+    QFETCH(ServerEntries, rows);
+    QFETCH(bool, success);
+    MainWindowFixture f;
+    loadRows(f, {kA});
+    f.folder.write("in.fsv", file);
+    f.dialogs->files.enqueue(f.folder.file("in.fsv"));
+    f.window->importer()->trigger();
+    QCOMPARE(f.rows(), rows);
+    QCOMPARE(f.dialogs->texts(), success ? QStringList{kImported} : QStringList{});
+    QVERIFY(f.window->isEnabled());
+    // Undo takes the whole import back.
+    f.window->undoafier()->trigger();
+    QCOMPARE(f.rows(), ServerEntries{kA});
+}
+
+void ListFilesTest::invalidFileIsRefusedWithoutASnapshot() {
+    MainWindowFixture f;
+    loadRows(f, {kA});
+    const QByteArray buffer = f.folder.read("undofile.fud");
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(static_cast<char>((i * 37) & 0xFF));
+    for (const QByteArray &content : {QByteArray("{\r\n1.2.3.4\r\n80\r\nx\r\n"), binary}) {
+        f.dialogs->clear();
+        f.folder.write("bad.fsv", content);
+        f.dialogs->files.enqueue(f.folder.file("bad.fsv"));
+        f.window->importer()->trigger();
+        QCOMPARE(f.dialogs->texts(), QStringList{QStringLiteral("Invalid file!")});
+        QCOMPARE(f.dialogs->shown[0].title, QStringLiteral("Warning:"));
+        QCOMPARE(f.rows(), ServerEntries{kA});
+        QVERIFY(!f.window->undoafier()->isEnabled());
+        QCOMPARE(f.folder.read("undofile.fud"), buffer);
+        QVERIFY(f.window->isEnabled());
+    }
+}
+
+void ListFilesTest::cancelAndUnreadableFilesEndQuietly() {
+    MainWindowFixture f;
+    loadRows(f, {kA});
+    f.dialogs->files.enqueue(QString());
+    f.window->importer()->trigger();
+    f.dialogs->files.enqueue(QString());
+    f.window->exporter()->trigger();
+    f.dialogs->files.enqueue(f.folder.file("missing.fsv"));
+    f.window->importer()->trigger();
+    f.folder.write("empty.fsv", QByteArray());
+    f.dialogs->files.enqueue(f.folder.file("empty.fsv"));
+    f.window->importer()->trigger();
+    QVERIFY(f.dialogs->shown.isEmpty());
+    QCOMPARE(f.rows(), ServerEntries{kA});
+    QVERIFY(!f.window->undoafier()->isEnabled());
+    QVERIFY(f.window->isEnabled());
+}
+
+void ListFilesTest::failedExportLeavesTheOldFile() {
+    MainWindowFixture f;
+    loadRows(f, {kA, kB});
+    f.folder.write("old.fsv", "old content");
+    QFile::setPermissions(f.folder.file("old.fsv"), QFileDevice::ReadOwner);
+    f.dialogs->files.enqueue(f.folder.file("old.fsv"));
+    f.window->exporter()->trigger();
+    QCOMPARE(f.folder.read("old.fsv"), QByteArray("old content"));
+    QCOMPARE(f.dialogs->shown.size(), 1);
+    QCOMPARE(f.dialogs->shown[0].icon, UserDialogs::Icon::Warning);
+    QVERIFY(f.dialogs->shown[0].text.contains(QDir::toNativeSeparators(f.folder.file("old.fsv"))));
+    QVERIFY(f.window->isEnabled());
+}
+
+QTEST_MAIN(ListFilesTest)
+#include "tst_listfiles.moc"
