@@ -1,0 +1,188 @@
+#include "serverlist/addressscanner.h"
+
+#include <QTest>
+
+class AddressScannerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstHit_data();
+    void firstHit();
+    void stateAfterScanning_data();
+    void stateAfterScanning();
+    void firstHitStartsFromACleanState();
+    void clearEmptiesEverything();
+};
+
+// The hit is given as "address:port", or empty for none.
+void AddressScannerTest::firstHit_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("hit");
+
+    QTest::newRow("in a sentence") << "Join us at 192.168.0.10:27015 tonight"
+                                   << "192.168.0.10:27015";
+    QTest::newRow("letter after the port") << "10.0.0.1:27015x"
+                                           << "10.0.0.1:27015";
+    QTest::newRow("in brackets") << "server 1.2.3.4:80 (main)"
+                                 << "1.2.3.4:80";
+    QTest::newRow("letter before") << "a1.2.3.4:80"
+                                   << "1.2.3.4:80";
+    QTest::newRow("two-digit first group") << "91.2.3.4:80"
+                                           << "91.2.3.4:80";
+    QTest::newRow("second colon") << "1.2.3.4:80:90"
+                                  << "1.2.3.4:80";
+    QTest::newRow("space inside the port") << "1.2.3.4:8 0"
+                                           << "1.2.3.4:8";
+    QTest::newRow("five-digit port at the end") << "1.2.3.4:12345"
+                                                << "1.2.3.4:12345";
+    QTest::newRow("port 0") << "11.22.33.44:0"
+                            << "11.22.33.44:0";
+    QTest::newRow("leading zeros kept") << "001.002.003.004:00080"
+                                        << "001.002.003.004:00080";
+    QTest::newRow("no range test") << "999.999.999.999:99999"
+                                   << "999.999.999.999:99999";
+    QTest::newRow("fifth digit starts afresh") << "12345.6.7.8:80"
+                                               << "5.6.7.8:80";
+    QTest::newRow("after a refused six-digit port") << "1.2.3.4:123456.7.8.9:80"
+                                                    << "456.7.8.9:80";
+    QTest::newRow("six-digit port") << "1.2.3.4:123456"
+                                    << "";
+    QTest::newRow("seven-digit port") << "1.2.3.4:1234567"
+                                      << "";
+    QTest::newRow("colon at the end") << "1.2.3.4:"
+                                      << "";
+    QTest::newRow("letter after the colon") << "1.2.3.4:x80"
+                                            << "";
+    QTest::newRow("space before the colon") << "1.2.3.4 :80"
+                                            << "";
+    QTest::newRow("fourth dot") << "1.2.3.4.5:80"
+                                << "";
+    QTest::newRow("seven groups") << "1.2.3.44.5.6.7:8"
+                                  << "";
+    QTest::newRow("fourth digit in the first group") << "1234.5.6.7:80"
+                                                     << "";
+    QTest::newRow("fourth digit in the last group") << "1.2.3.4567:80"
+                                                    << "";
+    QTest::newRow("two dots") << "1..2.3.4:80"
+                              << "";
+    QTest::newRow("empty fourth group") << "1.2.3.:80"
+                                        << "";
+    QTest::newRow("empty text") << ""
+                                << "";
+
+    // Beyond the worked examples.
+    QTest::newRow("line breaks around") << "first line\n1.2.3.4:27015\r\nlast"
+                                        << "1.2.3.4:27015";
+    QTest::newRow("later address after a refused port") << "1.2.3.4:123456 5.6.7.8:90"
+                                                        << "5.6.7.8:90";
+    QTest::newRow("only the first of two") << "1.2.3.4:80 5.6.7.8:90"
+                                           << "1.2.3.4:80";
+    QTest::newRow("three groups") << "1.2.3:80"
+                                  << "";
+    QTest::newRow("digits of another script")
+        << QString::fromUtf8("1.2.3.\xd9\xa4:80 1.2.3.4:\xd9\xa8\xd9\xa0") << "";
+    QTest::newRow("full-width digit ends the port")
+        << QString::fromUtf8("1.2.3.4:80\xef\xbc\x90") << "1.2.3.4:80";
+}
+
+void AddressScannerTest::firstHit() {
+    QFETCH(QString, text);
+    QFETCH(QString, hit);
+    AddressScanner scanner;
+    const std::optional<AddressScanner::Hit> found = scanner.firstHit(text);
+    QCOMPARE(found.has_value(), !hit.isEmpty());
+    if (found)
+        QCOMPARE(found->address + u':' + found->port, hit);
+}
+
+// The state after scanning positions 1 to `upTo` in turn, never clearing in
+// between, and what the last step reported.
+void AddressScannerTest::stateAfterScanning_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("upTo");
+    QTest::addColumn<bool>("hit");
+    QTest::addColumn<QString>("addressText");
+    QTest::addColumn<QString>("portText");
+    QTest::addColumn<int>("dotCount");
+    QTest::addColumn<int>("digitCount");
+
+    QTest::newRow("three digits") << "123" << 3 << false << "123"
+                                  << "" << 0 << 3;
+    QTest::newRow("fourth digit is dropped") << "1234" << 4 << false << ""
+                                             << "" << 0 << 0;
+    QTest::newRow("fifth digit begins a group") << "12345" << 5 << false << "5"
+                                                << "" << 0 << 1;
+    QTest::newRow("dot closes a group") << "12." << 3 << false << "12."
+                                        << "" << 1 << 0;
+    QTest::newRow("leading dot") << "." << 1 << false << ""
+                                 << "" << 0 << 0;
+    QTest::newRow("second dot in a row") << "1.2.." << 5 << false << ""
+                                         << "" << 0 << 0;
+    QTest::newRow("fourth dot is collected") << "1.2.3.4.5" << 9 << false << "1.2.3.4.5"
+                                             << "" << 4 << 1;
+    QTest::newRow("colon after four dots") << "1.2.3.4.5:80" << 10 << false << ""
+                                           << "" << 0 << 0;
+    QTest::newRow("colon after two dots") << "1.2.3:80" << 6 << false << ""
+                                          << "" << 0 << 0;
+    QTest::newRow("colon on an empty fourth group") << "1.2.3.:80" << 7 << false << ""
+                                                    << "" << 0 << 0;
+    QTest::newRow("colon at the end") << "1.2.3.4:" << 8 << false << ""
+                                      << "" << 0 << 0;
+    QTest::newRow("colon before a letter") << "1.2.3.4:x80" << 8 << false << ""
+                                           << "" << 0 << 0;
+    QTest::newRow("space") << "1.2.3.4 " << 8 << false << ""
+                           << "" << 0 << 0;
+    QTest::newRow("hit is left for the caller") << "1.2.3.4:80 " << 8 << true << "1.2.3.4"
+                                                << "80" << 3 << 1;
+    QTest::newRow("five-digit port up to the end") << "1.2.3.44:12345" << 9 << true << "1.2.3.44"
+                                                   << "12345" << 3 << 2;
+    QTest::newRow("six-digit port keeps everything") << "1.2.3.4:123456" << 8 << false << "1.2.3.4"
+                                                     << "123456" << 3 << 1;
+    QTest::newRow("read-ahead stops at six") << "1.2.3.4:1234567" << 8 << false << "1.2.3.4"
+                                             << "123456" << 3 << 1;
+    QTest::newRow("refused port's digits fill the fourth group")
+        << "1.2.3.4:123456" << 10 << false << "1.2.3.412"
+        << "123456" << 3 << 3;
+    QTest::newRow("and the next one clears all") << "1.2.3.4:123456" << 11 << false << ""
+                                                 << "" << 0 << 0;
+    QTest::newRow("full fourth group clears at the first digit")
+        << "1.2.3.444:123456" << 11 << false << ""
+        << "" << 0 << 0;
+}
+
+void AddressScannerTest::stateAfterScanning() {
+    QFETCH(QString, text);
+    QFETCH(int, upTo);
+    AddressScanner scanner;
+    bool hit = false;
+    for (int p = 1; p <= upTo; ++p)
+        hit = scanner.scanAt(text, p);
+    QTEST(hit, "hit");
+    QTEST(scanner.addressText, "addressText");
+    QTEST(scanner.portText, "portText");
+    QTEST(scanner.dotCount, "dotCount");
+    QTEST(scanner.digitCount, "digitCount");
+}
+
+void AddressScannerTest::firstHitStartsFromACleanState() {
+    AddressScanner scanner;
+    QVERIFY(!scanner.scanAt(QStringLiteral("1"), 1));
+    QCOMPARE(scanner.addressText, QStringLiteral("1"));
+    // Carried over, the "1" would complete this into 1.2.3.4:80.
+    QVERIFY(!scanner.firstHit(QStringLiteral(".2.3.4:80")));
+}
+
+void AddressScannerTest::clearEmptiesEverything() {
+    AddressScanner scanner;
+    const QString text = QStringLiteral("1.2.3.4:123456");
+    for (int p = 1; p <= 8; ++p)
+        scanner.scanAt(text, p);
+    QVERIFY(!scanner.portText.isEmpty());
+    scanner.clear();
+    QVERIFY(scanner.addressText.isEmpty());
+    QVERIFY(scanner.portText.isEmpty());
+    QCOMPARE(scanner.dotCount, 0);
+    QCOMPARE(scanner.digitCount, 0);
+}
+
+QTEST_APPLESS_MAIN(AddressScannerTest)
+#include "tst_addressscanner.moc"
