@@ -70,11 +70,15 @@ void FavouritesCycleTest::loadShowsTheFavouritesWithUndoAndRedoDisabled() {
 void FavouritesCycleTest::yesRebuildsTheFileAndRemovesTheScratchFiles() {
     MainWindowFixture f;
     const QByteArray other = TestGameFolder::otherBlock("9.9.9.9");
-    f.folder.write("favsvrs.dat", favsWith(TestGameFolder::favouriteBlock(kA) + other));
+    const QByteArray original = favsWith(TestGameFolder::favouriteBlock(kA) + other);
+    f.folder.write("favsvrs.dat", original);
+    f.folder.write("favsvrs.bak", "from an earlier save");
     f.load();
     f.window->model()->appendEntry(kB);
     f.dialogs->answers.enqueue(QMessageBox::Yes);
     QVERIFY(f.window->close());
+    // The file that was replaced is kept, once, beside it.
+    QCOMPARE(f.folder.read("favsvrs.bak"), original);
 
     QCOMPARE(f.dialogs->shown.size(), 1);
     QCOMPARE(f.dialogs->shown[0].text, kSave);
@@ -114,6 +118,7 @@ void FavouritesCycleTest::cancelKeepsTheWindowOpenAndStoresNothing() {
     QVERIFY(!f.window->close());
     QVERIFY(f.window->isVisible());
     QCOMPARE(f.folder.read("favsvrs.dat"), original);
+    QVERIFY(!f.folder.exists("favsvrs.bak"));
     QVERIFY(f.folder.exists("tempsvrs.dat"));
     QVERIFY(f.folder.exists("undofile.fud"));
     QVERIFY(!f.folder.hasSetting("Height"));
@@ -205,7 +210,12 @@ void FavouritesCycleTest::unreadableFileLeavesAnEmptyListThatIsNeverSaved() {
     // No favsvrs.dat at all; a folder by that name behaves the same.
     QVERIFY(QDir(f.folder.path()).mkdir("favsvrs.dat"));
     f.load();
-    QCOMPARE(f.dialogs->texts(), QStringList{kCannotOpen});
+    QCOMPARE(f.dialogs->shown.size(), 1);
+    // The fixed first line, then which file and why.
+    QVERIFY2(f.dialogs->shown[0].text.startsWith(kCannotOpen + "\n\n"),
+             qPrintable(f.dialogs->shown[0].text));
+    QVERIFY(
+        f.dialogs->shown[0].text.contains(QDir::toNativeSeparators(f.folder.file("favsvrs.dat"))));
     QVERIFY(f.window->isVisible());
     QCOMPARE(f.window->model()->entryCount(), 0);
     QCOMPARE(f.globals->listLoaded, 0);

@@ -43,6 +43,33 @@ private:
     bool m_hasPushed = false;
 };
 
+// Copies `from` to `to`, replacing `to` only once the copy is complete.
+FileResult copyWhole(const QString &from, const QString &to) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return FileResult::failure(from, source.errorString());
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return FileResult::failure(to, target.errorString());
+    for (;;) {
+        const QByteArray chunk = source.read(256 * 1024);
+        if (chunk.isEmpty())
+            break;
+        if (target.write(chunk) != chunk.size()) {
+            const QString reason = target.errorString();
+            target.cancelWriting();
+            return FileResult::failure(to, reason);
+        }
+    }
+    if (source.error() != QFileDevice::NoError) {
+        target.cancelWriting();
+        return FileResult::failure(from, source.errorString());
+    }
+    if (!target.commit())
+        return FileResult::failure(to, target.errorString());
+    return FileResult::success();
+}
+
 void writeAll(LineWriter &out, const QList<QByteArray> &lines) {
     for (const QByteArray &line : lines)
         out.writeLine(line);
@@ -205,7 +232,7 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
 }
 
 FileResult rebuild(const QString &favsPath, const QString &tempPath, const ServerEntries &entries,
-                   const QString &saveVersion) {
+                   const QString &saveVersion, const QString &backupPath) {
     // Players mark the file read-only to keep it as it is; that is respected
     // rather than replaced behind their back.
     if (isMarkedReadOnly(favsPath))
@@ -259,6 +286,13 @@ FileResult rebuild(const QString &favsPath, const QString &tempPath, const Serve
         const QString reason = out.errorString();
         favs.cancelWriting();
         return FileResult::failure(favsPath, reason);
+    }
+    if (!backupPath.isEmpty() && QFile::exists(favsPath)) {
+        const FileResult kept = copyWhole(favsPath, backupPath);
+        if (!kept) {
+            favs.cancelWriting();
+            return kept;
+        }
     }
     if (!favs.commit())
         return FileResult::failure(favsPath, favs.errorString());

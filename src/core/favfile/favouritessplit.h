@@ -44,8 +44,10 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
 // Rebuilds favsPath from tempPath and the entries: the carried-over lines
 // (after a line "{" when they do not begin with one), one favourite block per
 // entry, then "}". favsPath is replaced only once the new content is
-// complete; on any failure it is left exactly as it was.
+// complete; on any failure it is left exactly as it was. When `backupPath` is
+// given, the file being replaced is kept there first, written the same
+// all-or-nothing way.
 FileResult rebuild(const QString &favsPath, const QString &tempPath, const ServerEntries &entries,
-                   const QString &saveVersion);
+                   const QString &saveVersion, const QString &backupPath = QString());
 
 } // namespace FavFile

@@ -14,6 +14,11 @@ inline constexpr char kFavourites[] = "favsvrs.dat";
 inline constexpr char kScratch[] = "tempsvrs.dat";
 inline constexpr char kUndo[] = "undofile.fud";
 inline constexpr char kGame[] = "hl.exe";
+// The copy of favsvrs.dat that each save keeps, beside it.
+inline constexpr char kBackup[] = "favsvrs.bak";
+
+// favsvrs.bak in the folder of `favsPath`.
+QString backupFor(const QString &favsPath);
 
 // The folder as it is stored: native separators, no trailing separator.
 QString storedForm(const QString &folder);

@@ -44,9 +44,9 @@ LoadOutcome openit(QUELLAN &main) {
 
     FavFile::WholeCheck check = FavFile::checkWhole(g.favsPath);
     if (!check.result) {
-        warn(main,
-             QStringLiteral(
-                 "Looks as if somefings gorn wrong! Bugger. Check preferences and try again."));
+        warn(main, describeFileFailure(QStringLiteral("Looks as if somefings gorn wrong! Bugger. "
+                                                      "Check preferences and try again."),
+                                       check.result));
         return LoadOutcome::NotLoaded;
     }
 

@@ -5,6 +5,7 @@
 #include "app/quellan.h"
 #include "app/userdialogs.h"
 #include "favfile/favouritessplit.h"
+#include "favfile/gamepaths.h"
 #include "serverlist/serverlistmodel.h"
 
 #include <QFile>
