@@ -25,8 +25,8 @@ bool closeFavourites(QUELLAN &main) {
         return false;
 
     if (answer == QMessageBox::Yes) {
-        const FileResult saved =
-            FavFile::rebuild(g.favsPath, g.tempPath, main.model()->entries(), g.saveVersion);
+        const FileResult saved = FavFile::rebuild(g.favsPath, g.tempPath, main.model()->entries(),
+                                                  g.saveVersion, GamePaths::backupFor(g.favsPath));
         if (!saved) {
             // The list is the only copy of the favourites now: keep the
             // window open so the user can mend the cause, export the list
