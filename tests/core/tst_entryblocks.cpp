@@ -29,6 +29,8 @@ static QByteArray writeEntries(const ServerEntries &entries) {
     buffer.open(QIODevice::WriteOnly);
     LineWriter out(&buffer);
     EntryBlocks::write(out, entries);
+    if (!out.ok())
+        qFatal("writing to memory failed");
     return buffer.data();
 }
 

@@ -21,6 +21,8 @@ QByteArray blockBytes(const ServerEntry &entry, const char *favourite = "1",
     buffer.open(QIODevice::WriteOnly);
     LineWriter out(&buffer);
     writeServerBlock(out, entry, QString::fromLatin1(favourite), version);
+    if (!out.ok())
+        qFatal("writing to memory failed");
     return buffer.data();
 }
 
@@ -190,6 +192,7 @@ void FavFileTest::favouriteFlag() {
     out.writeLine("{");
     writeServerBlock(out, {"1.2.3.4", "80", "n"}, value, u"1.1.0.4");
     out.writeLine("}");
+    QVERIFY(out.ok());
     const SplitResult s = splitBytes(buffer.data());
     QVERIFY(s.result);
     QCOMPARE(s.favourites.size(), favourite ? 1 : 0);

@@ -84,6 +84,8 @@ QByteArray TestGameFolder::favouriteBlock(const ServerEntry &entry, const QStrin
     buffer.open(QIODevice::WriteOnly);
     LineWriter out(&buffer);
     FavFile::writeServerBlock(out, entry, u"1", version);
+    if (!out.ok())
+        qFatal("writing to memory failed");
     return buffer.data();
 }
 
@@ -92,6 +94,8 @@ QByteArray TestGameFolder::otherBlock(const QString &address, const QString &por
     buffer.open(QIODevice::WriteOnly);
     LineWriter out(&buffer);
     FavFile::writeServerBlock(out, {address, port, QStringLiteral("Other")}, u"0", u"1.1.0.4");
+    if (!out.ok())
+        qFatal("writing to memory failed");
     return buffer.data();
 }
 

@@ -47,6 +47,8 @@ static QByteArray blocks(const ServerEntries &entries) {
         out.writeText(e.port);
         out.writeText(e.name);
     }
+    if (!out.ok())
+        qFatal("writing to memory failed");
     return buffer.data();
 }
 
@@ -57,6 +59,7 @@ void ServerListModelTest::emptyList() {
     buffer.open(QIODevice::WriteOnly);
     LineWriter out(&buffer);
     m_model->writeBlocks(out);
+    QVERIFY(out.ok());
     QVERIFY(buffer.data().isEmpty());
 }
 

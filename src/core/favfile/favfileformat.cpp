@@ -81,7 +81,7 @@ void writeServerBlock(LineWriter &out, const ServerEntry &entry, QStringView fav
 
 FileResult writeBlankFavourites(const QString &path) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return FileResult::failure(path, file.errorString());
     LineWriter out(&file);
     out.writeLine("{");

@@ -49,21 +49,22 @@ FileResult copyWhole(const QString &from, const QString &to) {
     if (!source.open(QIODevice::ReadOnly))
         return FileResult::failure(from, source.errorString());
     QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return FileResult::failure(to, target.errorString());
+    LineWriter out(&target);
     for (;;) {
         const QByteArray chunk = source.read(256 * 1024);
         if (chunk.isEmpty())
             break;
-        if (target.write(chunk) != chunk.size()) {
-            const QString reason = target.errorString();
-            target.cancelWriting();
-            return FileResult::failure(to, reason);
-        }
+        out.writeRaw(chunk);
     }
     if (source.error() != QFileDevice::NoError) {
         target.cancelWriting();
         return FileResult::failure(from, source.errorString());
+    }
+    if (!out.ok()) {
+        target.cancelWriting();
+        return FileResult::failure(to, out.errorString());
     }
     if (!target.commit())
         return FileResult::failure(to, target.errorString());
@@ -117,7 +118,7 @@ WholeCheck checkWhole(const QString &favsPath) {
 
 FileResult repair(const QString &favsPath, const WholeCheck &check) {
     QFile file(favsPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return FileResult::failure(favsPath, file.errorString());
     const qint64 oldSize = file.size();
     LineWriter out(&file);
@@ -142,7 +143,7 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
         return split;
     }
     QSaveFile temp(tempPath);
-    if (!temp.open(QIODevice::WriteOnly)) {
+    if (!temp.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         split.result = FileResult::failure(tempPath, temp.errorString());
         return split;
     }
@@ -151,12 +152,22 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
     LineSource source(in);
 
     QByteArray line;
-    while (out.ok() && source.next(line)) {
+    // The last line written is a server line that opened no block here.
+    bool loneServerLine = false;
+    while (!out.failed() && source.next(line)) {
         if (!isServerLine(line)) {
             // The outer closing brace is written again at save, after the
             // favourites.
-            if (line != "}")
+            if (line != "}") {
+                // Here the two were kept apart by lines that are not carried
+                // over (a line "}", a favourite). Side by side they would
+                // open a block at the next load and take in the rest of the
+                // file, the favourites saved after it included.
+                if (loneServerLine && withoutLeadingBlanks(line) == "{")
+                    out.writeLine("");
                 out.writeLine(line);
+                loneServerLine = false;
+            }
             continue;
         }
 
@@ -169,6 +180,7 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
         if (withoutLeadingBlanks(opening) != "{") {
             // Not the start of a block after all: an ordinary line.
             out.writeLine(line);
+            loneServerLine = true;
             source.pushBack(std::move(opening));
             continue;
         }
@@ -199,18 +211,26 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
         if (!closed || closing <= kFavoriteLine) {
             ++split.malformedBlocks;
             writeAll(out, block);
+            loneServerLine = false;
+            // A block left open would take in everything the save puts after
+            // it, the favourites included, at the next load and in the game
+            // alike: the levels it opened are closed after it.
+            for (; !closed && depth > 0; --depth)
+                out.writeLine(QByteArray(depth, '\t') + '}');
             continue;
         }
         const QByteArray &flagLine = block[kFavoriteLine];
         const bool favourite = flagLine.size() >= 2 && flagLine[flagLine.size() - 2] == '1';
         if (!favourite) {
             writeAll(out, block);
+            loneServerLine = false;
             continue;
         }
         if (closing <= kVersionLine || block[kAddressLine].size() < 14 ||
             block[kPortLine].size() < 11 || block[kNameLine].size() < 11) {
             ++split.malformedBlocks;
             writeAll(out, block);
+            loneServerLine = false;
             continue;
         }
         split.favourites.append({CodePage::decode(cutValue(block[kAddressLine], 14)),
@@ -243,7 +263,7 @@ FileResult rebuild(const QString &favsPath, const QString &tempPath, const Serve
         return FileResult::failure(tempPath, temp.errorString());
 
     QSaveFile favs(favsPath);
-    if (!favs.open(QIODevice::WriteOnly))
+    if (!favs.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return FileResult::failure(favsPath, favs.errorString());
     LineWriter out(&favs);
 

@@ -12,7 +12,7 @@ FileResult write(const QString &path, const ServerEntries &entries) {
     if (isMarkedReadOnly(path))
         return FileResult::failure(path, QStringLiteral("The file is read-only."));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return FileResult::failure(path, file.errorString());
     LineWriter out(&file);
     out.writeLine(kHeader);

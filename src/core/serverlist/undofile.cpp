@@ -27,7 +27,7 @@ FileResult writeSnapshot(const QString &path, const ServerEntries &entries) {
     // Written whole and then put in place, so a failed write leaves the
     // previous snapshot rather than half of a new one.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return FileResult::failure(path, file.errorString());
     FileResult result = writeSection(file, "*Undo buffer", entries);
     if (!result) {
@@ -41,7 +41,7 @@ FileResult writeSnapshot(const QString &path, const ServerEntries &entries) {
 
 FileResult appendRedo(const QString &path, const ServerEntries &entries) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return FileResult::failure(path, file.errorString());
     const qint64 oldSize = file.size();
     FileResult result = writeSection(file, "*Redo buffer", entries);
