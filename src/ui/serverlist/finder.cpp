@@ -1,9 +1,62 @@
 #include "finder.h"
 
 #include "app/quellan.h"
+#include "app/userdialogs.h"
+#include "serverlist/addressscanner.h"
+#include "serverlist/serverlistmodel.h"
+#include "serverlist/undobuffer.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMoveEvent>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+namespace {
+
+const QString kAddedName = QStringLiteral("Added by The Tallowmere");
+
+// The finder has always counted positions in 16 bits. Users know the
+// warning for a longer paste, and a text this long is already far more than
+// any server list page, so the limit stays.
+constexpr qsizetype kMaxText = 32767;
+
+// The progress window sits centred on the screen for the moment a scan
+// takes and cannot be dragged away. Qt has no flag for an immovable window,
+// so a move is undone; a window manager that insists on a place of its own
+// gets it rather than a tug of war.
+class ProgressWindow : public QWidget {
+public:
+    explicit ProgressWindow(QWidget *owner)
+        : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {}
+
+    void placeAt(QPoint place) {
+        m_place = place;
+        m_refused.reset();
+        move(place);
+    }
+
+protected:
+    void moveEvent(QMoveEvent *event) override {
+        QWidget::moveEvent(event);
+        if (!isVisible() || pos() == m_place || m_refused == pos())
+            return;
+        m_refused = pos();
+        move(m_place);
+    }
+
+private:
+    QPoint m_place;
+    std::optional<QPoint> m_refused;
+};
+
+} // namespace
 
 Finder::Finder(QUELLAN &main) : QObject(&main), m_main(main) {}
 
@@ -11,9 +64,134 @@ Finder::~Finder() {
     delete m_progr;
 }
 
-void Finder::run() {}
+void Finder::showProgress(qsizetype length) {
+    if (!m_progr) {
+        auto *window = new ProgressWindow(&m_main);
+        window->setObjectName(QStringLiteral("progr"));
+        window->setWindowTitle(QStringLiteral("Progress...."));
+        window->setFixedSize(185, 41);
+        m_prog = new QProgressBar(window);
+        m_prog->setObjectName(QStringLiteral("prog"));
+        m_prog->setGeometry(8, 8, 169, 25);
+        m_prog->setMinimum(0);
+        // No text: a number on the bar would repaint it at every position.
+        m_prog->setTextVisible(false);
+        m_progr = window;
+    }
+    m_prog->setValue(0);
+    m_prog->setMaximum(static_cast<int>(std::min<qsizetype>(length, INT_MAX)));
+
+    const QScreen *screen = m_main.screen() ? m_main.screen() : QGuiApplication::primaryScreen();
+    QRect place(QPoint(), m_progr->size());
+    if (screen)
+        place.moveCenter(screen->geometry().center());
+    static_cast<ProgressWindow *>(m_progr.data())->placeAt(place.topLeft());
+    m_progr->show();
+}
+
+void Finder::run() {
+    // The main window is disabled during a run, so only a caller inside the
+    // run's own event processing could get here twice.
+    if (m_running)
+        return;
+    const QString text = m_main.tbox()->toPlainText();
+    if (text.isEmpty())
+        return;
+
+    m_running = true;
+    m_stopRequested = false;
+    // Disabling the window takes the focus from its controls; the user gets
+    // it back where it was, in the paste box after an Enter.
+    const QPointer<QWidget> focus = m_main.focusWidget();
+    showProgress(text.size());
+    m_main.setEnabled(false);
+    // Disabling a window disables the windows it owns as well.
+    m_progr->setEnabled(true);
+
+    int added = 0;
+    Ending ending = scan(text, added);
+    if (ending == Ending::Destroyed)
+        return;
+    m_running = false;
+    if (ending == Ending::Stopped) {
+        // The main window is closing: its favourites are saved and the undo
+        // buffer is gone, so nothing more is written.
+        m_main.setEnabled(true);
+        return;
+    }
+    if (added > 1 && !snapshotBeforeLastRow(added))
+        ending = Ending::Failed;
+    end(ending == Ending::Failed, focus);
+}
+
+Finder::Ending Finder::scan(const QString &text, int &added) {
+    if (text.size() > kMaxText)
+        return Ending::Failed;
+
+    ServerListModel &list = *m_main.model();
+    const QPointer<Finder> alive(this);
+    AddressScanner scanner;
+    int examined = 0;
+    for (qsizetype p = 1; p <= text.size(); ++p) {
+        m_prog->setValue(++examined);
+        QCoreApplication::processEvents();
+        if (!alive)
+            return Ending::Destroyed;
+        if (m_stopRequested)
+            return Ending::Stopped;
+
+        if (!scanner.scanAt(text, p))
+            continue;
+        if (!list.isListed(scanner.addressText, scanner.portText)) {
+            // Only the snapshot before the last row of the run can ever be
+            // undone, so the ones between are never written. The first is
+            // written at once all the same: a buffer that cannot be written
+            // must stop the run before the list changes.
+            if (added == 0 && !m_main.undoBuffer()->prepundo())
+                return Ending::Failed;
+            list.appendEntry({scanner.addressText, scanner.portText, kAddedName});
+            ++added;
+            // The port's digits cannot begin another address.
+            p += scanner.portText.size();
+        }
+        // A duplicate resumes at the port's first digit, which may begin an
+        // address of its own.
+        scanner.clear();
+    }
+    return Ending::Finished;
+}
+
+bool Finder::snapshotBeforeLastRow(int added) {
+    ServerListModel &list = *m_main.model();
+    ServerEntries before = list.entries();
+    before.removeLast();
+    if (m_main.undoBuffer()->prepundo(before))
+        return true;
+    // The user has just been told that the list was not changed: without
+    // the snapshot, the rows of this run could not be taken back one by one.
+    QList<int> rows;
+    for (int row = list.entryCount() - added + 1; row <= list.entryCount(); ++row)
+        rows.append(row);
+    list.removeEntries(rows);
+    return false;
+}
+
+void Finder::end(bool failed, QWidget *focus) {
+    if (failed) {
+        m_main.dialogs().message(&m_main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
+                                 QStringLiteral("Too much text! Probably..."), QMessageBox::Ok);
+        m_main.tbox()->setPlainText(QStringLiteral("Somefink went wrong...."));
+    }
+    m_main.setEnabled(true);
+    m_main.activateWindow();
+    if (focus)
+        focus->setFocus();
+    m_progr->hide();
+}
 
 void Finder::closeProgress() {
+    if (m_running)
+        m_stopRequested = true;
     if (m_progr)
         m_progr->close();
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QProgressBar;
+class QString;
 class QUELLAN;
 class QWidget;
 
@@ -19,6 +20,7 @@ public:
     // Runs the finder on the current text of the paste box.
     void run();
     // Closes the progress window; the main window does this when it closes.
+    // A run in progress then stops adding rows and writes nothing more.
     void closeProgress();
 
     // The progress window and its bar; null until the first run shows them.
@@ -26,7 +28,16 @@ public:
     QProgressBar *prog() const;
 
 private:
+    enum class Ending { Finished, Failed, Stopped, Destroyed };
+
+    void showProgress(qsizetype length);
+    Ending scan(const QString &text, int &added);
+    bool snapshotBeforeLastRow(int added);
+    void end(bool failed, QWidget *focus);
+
     QUELLAN &m_main;
     QPointer<QWidget> m_progr;
     QProgressBar *m_prog = nullptr;
+    bool m_running = false;
+    bool m_stopRequested = false;
 };
