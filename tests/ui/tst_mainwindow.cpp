@@ -30,6 +30,7 @@ private slots:
     void storedMaximizedStateIgnoresTheStoredSize();
     void menusCarryTheirTextsAndShortcuts();
     void aboutBoxCreditsTheAuthors();
+    void keyboardOrderAndAccessibleNames();
 };
 
 void MainWindowTest::layoutRule_data() {
@@ -198,6 +199,23 @@ void MainWindowTest::aboutBoxCreditsTheAuthors() {
     QVERIFY(!box.text.contains(QLatin1Char('\n')));
     QCOMPARE(box.icon, UserDialogs::Icon::None);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void MainWindowTest::keyboardOrderAndAccessibleNames() {
+    MainWindowFixture f;
+    FavFile::writeBlankFavourites(f.folder.file("favsvrs.dat"));
+    f.load();
+    // Tab walks list, paste box, finder button, Remove, Clear, and round.
+    const QList<QWidget *> order = {f.window->favs(), f.window->tbox(), f.window->finderer(),
+                                    f.window->remover(), f.window->clearificater()};
+    for (int i = 0; i < order.size(); ++i) {
+        QWidget *next = order[i]->nextInFocusChain();
+        while (next->focusPolicy() == Qt::NoFocus || !order.contains(next))
+            next = next->nextInFocusChain();
+        QCOMPARE(next, order[(i + 1) % order.size()]);
+        QVERIFY2(!order[i]->accessibleName().isEmpty(), qPrintable(order[i]->objectName()));
+    }
+    QCOMPARE(f.window->remover()->accessibleName(), QStringLiteral("Remove"));
 }
 
 QTEST_MAIN(MainWindowTest)

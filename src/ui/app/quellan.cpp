@@ -105,6 +105,14 @@ void QUELLAN::createControls() {
         QStringLiteral("Clears the list. You cannot undo this, so be careful."));
     connect(m_clearificater, &QPushButton::clicked, this, &QUELLAN::clearList);
 
+    // Screen readers announce each button by its caption and explain it with
+    // its tooltip.
+    for (QPushButton *button : {m_finderer, m_remover, m_clearificater}) {
+        button->setAccessibleName(button->text());
+        button->setAccessibleDescription(button->toolTip());
+    }
+    m_tbox->setAccessibleDescription(m_tbox->toolTip());
+
     // Tab goes through the controls as the eye reads them.
     setTabOrder(m_favs, m_tbox);
     setTabOrder(m_tbox, m_finderer);
