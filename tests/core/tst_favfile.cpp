@@ -331,13 +331,15 @@ void FavFileTest::blockCutShortByTheOuterBraceOrTheEnd() {
     const QByteArray good = blockBytes({"1.1.1.1", "1", "good"});
     const QByteArray cut = "\tserver\r\n\t{\r\n\t\t\"address\" \"2.2.2.2\"\r\n";
     // The file's own "}" inside a block is not taken as the block's end.
+    // The block is carried over line for line and then closed, so that the
+    // favourites saved after it do not end up inside it.
     SplitResult s = splitBytes("{\r\n" + good + cut + "}\r\n");
     QCOMPARE(s.favourites, (ServerEntries{{"1.1.1.1", "1", "good"}}));
-    QCOMPARE(read("tempsvrs.dat"), "{\r\n" + cut);
+    QCOMPARE(read("tempsvrs.dat"), "{\r\n" + cut + "\t}\r\n");
     // The end of the file inside a block.
     s = splitBytes("{\r\n" + good + cut);
     QCOMPARE(s.favourites, (ServerEntries{{"1.1.1.1", "1", "good"}}));
-    QCOMPARE(read("tempsvrs.dat"), "{\r\n" + cut);
+    QCOMPARE(read("tempsvrs.dat"), "{\r\n" + cut + "\t}\r\n");
 }
 
 void FavFileTest::serverLineNotFollowedByABraceIsAnOrdinaryLine() {
