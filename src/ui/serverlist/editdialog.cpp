@@ -1,16 +1,145 @@
 #include "editdialog.h"
 
+#include "app/globaliserer.h"
 #include "app/quellan.h"
+#include "app/userdialogs.h"
+#include "serverlist/addressscanner.h"
+#include "serverlist/serverlistmodel.h"
+#include "serverlist/undobuffer.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
 
-EditDialog::EditDialog(QUELLAN &main) : QDialog(nullptr), m_main(main) {}
+#include <algorithm>
 
-void EditDialog::openFor(int) {}
+namespace {
 
-void EditDialog::confirm() {}
+// Enough for any a.b.c.d:port with room to spare; a longer text is not an
+// address the scanner would take.
+constexpr int kIpLength = 25;
+
+const QString kInvalid = QStringLiteral(
+    "The IP you entered is not valid, it must have the format: '*.*.*.*:#' Where * is 1 to 3 "
+    "numbers, and # is 1 to 5 numbers.");
+const QString kSame = QStringLiteral("This IP is the same as another one already on the list, or "
+                                     "has not been altered. No changes will be made.");
+
+// The boxes hold one line. A name can carry a line break (a list file keeps
+// a lone LF), which a one-line box would show as nothing at all.
+QString oneLine(QString text) {
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+} // namespace
+
+EditDialog::EditDialog(QUELLAN &main)
+    // Owned by the main window, so it stays above it and has no taskbar
+    // entry of its own.
+    : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_main(main) {
+    setObjectName(QStringLiteral("addserver"));
+    setWindowTitle(QStringLiteral("Edit favourite"));
+    setModal(false);
+    setFixedSize(217, 104);
+
+    m_ip = new QLineEdit(this);
+    m_ip->setObjectName(QStringLiteral("ip"));
+    m_ip->setAccessibleName(QStringLiteral("Server address and port"));
+    m_ip->setGeometry(8, 8, 201, 25);
+    m_ip->setMaxLength(kIpLength);
+    m_ip->setToolTip(QStringLiteral("Change the ip if you like....it will be checked for "
+                                    "validity. If you enter more than one, the first one will be "
+                                    "used."));
+
+    m_sname = new QLineEdit(this);
+    m_sname->setObjectName(QStringLiteral("sname"));
+    m_sname->setAccessibleName(QStringLiteral("Server name"));
+    m_sname->setGeometry(8, 40, 201, 25);
+    m_sname->setToolTip(QStringLiteral("Name of the server, change it all ya want"));
+
+    m_ok = new QPushButton(QStringLiteral("Update"), this);
+    m_ok->setObjectName(QStringLiteral("OKButton"));
+    m_ok->setGeometry(8, 72, 89, 25);
+    // Enter in either box presses the default button.
+    m_ok->setDefault(true);
+
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("CancelButton"));
+    m_cancel->setGeometry(112, 72, 97, 25);
+
+    connect(m_ok, &QPushButton::clicked, this, &EditDialog::confirm);
+    connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void EditDialog::openFor(int editIndex) {
+    const ServerEntry entry = m_main.model()->entryAt(editIndex);
+    const QString address = oneLine(entry.address + u':' + entry.port);
+    // The limit is on typing: a longer text from the favourites file is shown
+    // whole rather than cut, so the user sees what is there.
+    m_ip->setMaxLength(std::max(kIpLength, static_cast<int>(address.size())));
+    m_ip->setText(address);
+    m_sname->setText(oneLine(entry.name));
+
+    const QScreen *screen = m_main.screen() ? m_main.screen() : QGuiApplication::primaryScreen();
+    const QPoint origin = screen ? screen->availableGeometry().topLeft() : QPoint();
+    // 5025, 5265 twips from the top left of the screen, where it was placed.
+    move(origin + QPoint(335, 351));
+    show();
+    raise();
+    activateWindow();
+}
+
+void EditDialog::confirm() {
+    AddressScanner scanner;
+    const std::optional<AddressScanner::Hit> hit = scanner.firstHit(m_ip->text());
+    if (!hit) {
+        m_main.dialogs().message(this, UserDialogs::Icon::Warning, QStringLiteral("Invalid Entry:"),
+                                 kInvalid, QMessageBox::Ok);
+        return;
+    }
+    const int index = m_main.globals().editIndex;
+    if (m_main.model()->isListed(hit->address, hit->port, index)) {
+        const auto answer =
+            m_main.dialogs().message(this, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
+                                     kSame, QMessageBox::Ok | QMessageBox::Cancel);
+        if (answer == QMessageBox::Ok)
+            close();
+        return;
+    }
+    // The user has been told why; the dialog stays open with the texts as
+    // typed, to try again or to cancel.
+    if (!m_main.undoBuffer()->prepundo())
+        return;
+    replaceRow(index, hit->address, hit->port);
+    close();
+}
+
+void EditDialog::replaceRow(int index, const QString &address, const QString &port) {
+    ServerListModel &list = *m_main.model();
+    list.removeEntry(index);
+    list.insertEntry(index, {address, port, m_sname->text()});
+    // The row was taken out and put back; the user still sees it chosen.
+    QItemSelectionModel *selection = m_main.favs()->selectionModel();
+    selection->setCurrentIndex(list.index(index - 1, 0),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void EditDialog::reject() {
+    close();
+}
 
 void EditDialog::closeEvent(QCloseEvent *event) {
     m_main.setEnabled(true);
+    // Disabling the main window took the focus from the list the dialog was
+    // opened from.
+    m_main.favs()->setFocus();
     event->accept();
 }

@@ -24,10 +24,16 @@ public:
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
 
+public slots:
+    // Escape: the same as Cancel.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void replaceRow(int index, const QString &address, const QString &port);
+
     QUELLAN &m_main;
     QLineEdit *m_ip = nullptr;
     QLineEdit *m_sname = nullptr;
