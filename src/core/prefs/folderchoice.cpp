@@ -100,10 +100,10 @@ bool isUserVolume(const QString &root, const QByteArray &fileSystemType) {
     if (r == u'/')
         return true;
     static const QByteArrayList systemTypes = {
-        "autofs",  "binfmt_misc", "bpf",     "cgroup",   "cgroup2",  "configfs",
-        "debugfs", "devpts",      "devtmpfs", "efivarfs", "fusectl",  "hugetlbfs",
-        "mqueue",  "nsfs",        "overlay", "proc",     "pstore",   "ramfs",
-        "securityfs", "squashfs", "sysfs",   "tmpfs",    "tracefs"};
+        "autofs",     "binfmt_misc", "bpf",      "cgroup",   "cgroup2", "configfs",
+        "debugfs",    "devpts",      "devtmpfs", "efivarfs", "fusectl", "hugetlbfs",
+        "mqueue",     "nsfs",        "overlay",  "proc",     "pstore",  "ramfs",
+        "securityfs", "squashfs",    "sysfs",    "tmpfs",    "tracefs"};
     if (systemTypes.contains(fileSystemType))
         return false;
     for (const char *systemPlace : {"/proc", "/sys", "/dev", "/run", "/snap", "/boot"}) {
@@ -127,14 +127,12 @@ QStringList driveRoots() {
             roots.append(listForm(volume.rootPath()));
     }
 #endif
-    std::sort(roots.begin(), roots.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, kNames) < 0;
-    });
-    roots.erase(std::unique(roots.begin(), roots.end(),
-                            [](const QString &a, const QString &b) {
-                                return a.compare(b, kNames) == 0;
-                            }),
-                roots.end());
+    std::sort(roots.begin(), roots.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, kNames) < 0; });
+    roots.erase(
+        std::unique(roots.begin(), roots.end(),
+                    [](const QString &a, const QString &b) { return a.compare(b, kNames) == 0; }),
+        roots.end());
     return roots;
 }
 

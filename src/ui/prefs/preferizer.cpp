@@ -1,9 +1,369 @@
 #include "preferizer.h"
 
+#include "app/globaliserer.h"
+#include "app/layoutrules.h"
+#include "app/messages.h"
+#include "app/programicon.h"
 #include "app/quellan.h"
+#include "app/userdialogs.h"
+#include "favfile/favfileformat.h"
+#include "favfile/gamepaths.h"
+#include "prefs/folderchoice.h"
+#include "prefs/folderlist.h"
+#include "prefs/versionpattern.h"
+#include "settings/settingskeys.h"
+#include "settings/settingsstore.h"
 
-Preferizer::Preferizer(QUELLAN &main) : QDialog(&main), m_main(main) {}
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStorageInfo>
+
+#include <optional>
+
+using LayoutRules::toPixels;
+
+namespace {
+
+const QString kDefaultVersion = QStringLiteral("1.1.0.4");
+
+// readSetting hands back its default only for a key that was never written.
+// No path can hold a NUL, so this default tells "never chosen" apart from the
+// empty text that names the root on Linux.
+const QString kNeverChosen = QString(QChar(u'\0'));
+
+void place(QWidget *widget, int left, int top, int width, int height) {
+    widget->setGeometry(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
+}
+
+QString checkText(const QCheckBox *box) {
+    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+bool storedTick(const SettingsStore &settings, const char *key) {
+    return settings.readWholeNumber(QLatin1String(key), 1) == 1;
+}
+
+QString driveLabel(const QString &root) {
+    const QString name = QStorageInfo(root).name();
+    return name.isEmpty() ? root : QStringLiteral("%1 [%2]").arg(root, name);
+}
+
+} // namespace
+
+Preferizer::Preferizer(QUELLAN &main) : QDialog(&main), m_main(main) {
+    setObjectName(QStringLiteral("preferizer"));
+    setWindowTitle(QStringLiteral("Preferences"));
+    setWindowIcon(programIcon());
+    // A fixed dialog border with a close box only. As a window owned by the
+    // main window it stays out of the task bar.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setSizeGripEnabled(false);
+
+    createControls();
+
+    // Always the same place on the screen, whatever the main window does.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    setFixedSize(toPixels(4680), toPixels(5160));
+    setGeometry(QRect(origin + QPoint(toPixels(2760), toPixels(3750)), size()));
+
+    load();
+}
+
+Preferizer::~Preferizer() = default;
+
+void Preferizer::createControls() {
+    m_frame1 = new QGroupBox(QStringLiteral("Locate your Half-Life Folder"), this);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    place(m_frame1, 120, 120, 4455, 2655);
+
+    m_label2 =
+        new QLabel(QStringLiteral("Changing the path requires a restart of the program"), m_frame1);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    place(m_label2, 120, 2400, 4215, 255);
+
+    // The drive selector and the folder list sit over the frame rather than
+    // in it; their places are the dialog's own.
+    m_driverer = new QComboBox(this);
+    m_driverer->setObjectName(QStringLiteral("Driverer"));
+    m_driverer->setAccessibleName(QStringLiteral("Drive"));
+    place(m_driverer, 240, 360, 4215, 315);
+    for (const QString &root : FolderChoice::driveRoots())
+        m_driverer->addItem(driveLabel(root), root);
+    // Only the user's own pick moves the folder list; the dialog setting the
+    // selector to the folder's drive must not.
+    connect(m_driverer, &QComboBox::activated, this, &Preferizer::pickDrive);
+
+    m_directorer = new FolderList(this);
+    m_directorer->setObjectName(QStringLiteral("directorer"));
+    m_directorer->setAccessibleName(QStringLiteral("Half-Life folder"));
+    place(m_directorer, 240, 720, 4215, 1665);
+
+    m_frame2 = new QGroupBox(QStringLiteral("Misc. Settings"), this);
+    m_frame2->setObjectName(QStringLiteral("Frame2"));
+    place(m_frame2, 120, 2880, 4455, 1695);
+
+    m_checkforhl = new QCheckBox(QStringLiteral("Check for HL.exe in folder"), m_frame2);
+    m_checkforhl->setObjectName(QStringLiteral("checkforhl"));
+    m_checkforhl->setChecked(true);
+    place(m_checkforhl, 120, 240, 3615, 255);
+
+    m_attemptrepair =
+        new QCheckBox(QStringLiteral("Try to repair favsvrs.dat if it is corrupt"), m_frame2);
+    m_attemptrepair->setObjectName(QStringLiteral("attemptrepair"));
+    m_attemptrepair->setChecked(true);
+    place(m_attemptrepair, 120, 600, 3615, 255);
+
+    m_addonenter = new QCheckBox(QStringLiteral("Add IPs on enter"), m_frame2);
+    m_addonenter->setObjectName(QStringLiteral("addonenter"));
+    m_addonenter->setChecked(true);
+    place(m_addonenter, 120, 960, 3015, 255);
+
+    m_versioner = new QLineEdit(kDefaultVersion, m_frame2);
+    m_versioner->setObjectName(QStringLiteral("versioner"));
+    place(m_versioner, 120, 1320, 735, 285);
+
+    m_label1 = new QLabel(QStringLiteral("Enter your Half-Life Version"), m_frame2);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setBuddy(m_versioner);
+    place(m_label1, 960, 1320, 2055, 255);
+
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("OKButton"));
+    m_okButton->setDefault(true);
+    place(m_okButton, 960, 4680, 1215, 375);
+    connect(m_okButton, &QPushButton::clicked, this, &Preferizer::okClicked);
+
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    place(m_cancelButton, 2520, 4680, 1215, 375);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QWidget::close);
+
+    fitCaptions();
+
+    setTabOrder(m_driverer, m_directorer);
+    setTabOrder(m_directorer, m_checkforhl);
+    setTabOrder(m_checkforhl, m_attemptrepair);
+    setTabOrder(m_attemptrepair, m_addonenter);
+    setTabOrder(m_addonenter, m_versioner);
+    setTabOrder(m_versioner, m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
+    m_directorer->setFocus();
+}
+
+void Preferizer::fitCaptions() {
+    const QList<const QWidget *> captions{m_label2, m_checkforhl, m_attemptrepair, m_addonenter,
+                                          m_label1};
+    const auto fits = [&] {
+        for (const QWidget *caption : captions) {
+            if (caption->sizeHint().width() > caption->width())
+                return false;
+        }
+        for (const QGroupBox *frame : {m_frame1, m_frame2}) {
+            if (frame->minimumSizeHint().width() > frame->width())
+                return false;
+        }
+        return true;
+    };
+    QFont smaller = font();
+    for (int step = 0; step < 8 && !fits(); ++step) {
+        if (smaller.pointSizeF() > 0)
+            smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
+        else
+            smaller.setPixelSize(smaller.pixelSize() - 1);
+        setFont(smaller);
+    }
+}
+
+void Preferizer::load() {
+    Globaliserer &g = m_main.globals();
+    const SettingsStore settings;
+
+    g.prefsConfirmed = 0;
+    m_label2->setVisible(true);
+    if (g.firstRunFlag == 1) {
+        m_cancelButton->setEnabled(false);
+        m_label2->setVisible(false);
+    }
+    m_addonenter->setChecked(storedTick(settings, SettingKeys::Addonenter));
+
+    const QString stored = settings.readSetting(SettingKeys::HLPath, kNeverChosen);
+    showFolder(FolderChoice::startFolder(
+        stored == kNeverChosen ? std::nullopt : std::optional<QString>(stored), QDir::homePath()));
+
+    m_versioner->setText(settings.readSetting(SettingKeys::HLVersion, kDefaultVersion));
+    m_checkforhl->setChecked(storedTick(settings, SettingKeys::CheckforHLexe));
+    m_attemptrepair->setChecked(storedTick(settings, SettingKeys::Attemptrepair));
+}
+
+QString Preferizer::folderPath() const {
+    return m_directorer->path();
+}
+
+void Preferizer::showFolder(const QString &folder) {
+    QStringList drives;
+    for (int i = 0; i < m_driverer->count(); ++i)
+        drives.append(m_driverer->itemData(i).toString());
+    QString root = FolderChoice::rootHolding(folder, drives);
+    if (root.isEmpty()) {
+        // A folder on no listed drive (a network share, say) is its own
+        // drive, so that it can still be shown and kept.
+        root = folder;
+    }
+    m_directorer->moveTo(root, folder);
+    showDrive();
+}
+
+void Preferizer::showDrive() {
+    const QString root = m_directorer->driveRoot();
+    int index = m_driverer->findData(root);
+    if (index < 0) {
+        m_driverer->addItem(driveLabel(root), root);
+        index = m_driverer->count() - 1;
+    }
+    m_driverer->setCurrentIndex(index);
+}
+
+void Preferizer::pickDrive(int index) {
+    const QString root = m_driverer->itemData(index).toString();
+    if (!QFileInfo(root).isDir()) {
+        m_main.dialogs().message(
+            this, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
+            QStringLiteral("%1 cannot be read. Insert a disk or choose another drive.").arg(root),
+            QMessageBox::Ok);
+        showDrive();
+        return;
+    }
+    m_directorer->moveTo(root, root);
+}
+
+Preferizer::Outcome Preferizer::confirm() {
+    Globaliserer &g = m_main.globals();
+    UserDialogs &dialogs = m_main.dialogs();
+
+    g.prefsConfirmed = 1;
+
+    if (!VersionPattern::matches(m_versioner->text())) {
+        dialogs.message(this, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
+                        QStringLiteral("Invalid HL version number! Must be #.#.#.#!"),
+                        QMessageBox::Ok);
+        return Outcome::Stopped;
+    }
+
+    const QString folder = m_directorer->path();
+    const QString exePath = FolderChoice::fileIn(folder, QLatin1String(GamePaths::kGame));
+    const QString favsPath = FolderChoice::fileIn(folder, QLatin1String(GamePaths::kFavourites));
+
+    // Asked whatever checkforhl says: that box is about later starts, while
+    // this is about the folder being chosen now.
+    if (!QFile::exists(exePath)) {
+        const auto answer = dialogs.message(
+            this, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
+            QStringLiteral(
+                "Can't find an HL executable, or the directory don't exist! Continue anyway?"),
+            QMessageBox::Yes | QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return Outcome::Stopped;
+    }
+
+    if (!QFileInfo(favsPath).isFile()) {
+        dialogs.message(
+            this, UserDialogs::Icon::Information, QStringLiteral("Hmmm..."),
+            QStringLiteral(
+                "So, you ain't used the HL server browser before eh? Just making conversation..."),
+            QMessageBox::Ok);
+        const FileResult written = FavFile::writeBlankFavourites(favsPath);
+        if (!written) {
+            // Without the file the next start could load nothing from this
+            // folder, so the choice is not kept and the user may pick again.
+            dialogs.message(this, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
+                            describeFileFailure(
+                                QStringLiteral("A blank favourites file could not be created in "
+                                               "this folder, so your preferences were not "
+                                               "stored. Choose a folder you can write to."),
+                                written),
+                            QMessageBox::Ok);
+            return Outcome::Stopped;
+        }
+    }
+
+    SettingsStore settings;
+    const QString previous = settings.readSetting(SettingKeys::HLPath);
+    const QString chosen = FolderChoice::storedPath(folder);
+    settings.writeSetting(SettingKeys::HLPath, chosen);
+    settings.writeSetting(SettingKeys::CheckforHLexe, checkText(m_checkforhl));
+    settings.writeSetting(SettingKeys::Attemptrepair, checkText(m_attemptrepair));
+    settings.writeSetting(SettingKeys::HLVersion, m_versioner->text());
+    settings.writeSetting(SettingKeys::Addonenter, checkText(m_addonenter));
+
+    if (g.firstRunFlag == 1) {
+        settings.writeSetting(SettingKeys::FirstRun, QStringLiteral("0"));
+        // The program ends without unwinding: what is not on disk now is lost.
+        settings.sync();
+        dialogs.message(this, UserDialogs::Icon::Warning,
+                        QStringLiteral("Program restart required:"),
+                        QStringLiteral("The program will now close."), QMessageBox::Ok);
+        m_programEnded = true;
+        m_main.endProgram();
+        return Outcome::ProgramEnded;
+    }
+    settings.sync();
+
+    if (previous != chosen) {
+        dialogs.message(this, UserDialogs::Icon::Warning,
+                        QStringLiteral("You've changed yer HL folder:"),
+                        QStringLiteral("The program will now close."), QMessageBox::Ok);
+        g.folderChanged = 1;
+        // The paths of this run still name the old folder, so its list is
+        // saved there; the next start loads the new one.
+        m_main.close();
+        return Outcome::FolderChanged;
+    }
+    return Outcome::Stored;
+}
+
+void Preferizer::okClicked() {
+    QPointer<Preferizer> self(this);
+    const Outcome outcome = confirm();
+    if (!self)
+        return;
+    if ((outcome == Outcome::Stored || outcome == Outcome::FolderChanged) && isVisible())
+        close();
+}
+
+void Preferizer::reject() {
+    close();
+}
+
+void Preferizer::closeEvent(QCloseEvent *event) {
+    const Globaliserer &g = m_main.globals();
+    if (m_closingForExit || m_programEnded || g.firstRunFlag != 1) {
+        event->accept();
+        return;
+    }
+    if (g.prefsConfirmed == 0 && confirm() == Outcome::ProgramEnded) {
+        event->accept();
+        return;
+    }
+    // The main window stays hidden until the first run is done, so closing
+    // this dialog now would leave the program running with no window at all.
+    event->ignore();
+}
 
 void Preferizer::closeForExit() {
+    m_closingForExit = true;
     close();
 }
