@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Installs what building and testing The Tallowmere needs, from the
 # distribution's packages, skipping what is already there. Debian 12 or newer,
-# Ubuntu 22.04 or newer.
+# Ubuntu 22.04 or newer. With --fuzz, also what the fuzz targets need.
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build qt6-base-dev fonts-dejavu-core
           xvfb xauth xdotool xclip)
+# The fuzz targets need clang and its runtime (libFuzzer and the sanitizers);
+# only scripts/fuzz.sh asks for them, with --fuzz.
+if [[ "${1:-}" == "--fuzz" ]]; then
+    packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -22,3 +22,4 @@ echo "== Test suite (release build) =="
 run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== Test suite (AddressSanitizer + UndefinedBehaviorSanitizer) =="
 run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON
+"$root/scripts/fuzz.sh" 60

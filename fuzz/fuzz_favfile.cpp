@@ -1,0 +1,211 @@
+// The bytes are a favsvrs.dat. They go through the load (whole-file check,
+// repair, split) and the save of the unchanged list (rebuild), and the saved
+// file is loaded again. What the player relies on: nothing of the file is
+// lost, no row appears that the file does not hold, the saved file is one
+// the game reads, and loading what was saved gives the same list.
+
+#include "favfile/favouritessplit.h"
+#include "fuzzsupport.h"
+#include "text/codepage.h"
+
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+using Fuzz::require;
+
+namespace {
+
+const QString kFirstVersion = QStringLiteral("1.1.0.4");
+const QString kLaterVersion = QStringLiteral("9.8.7.6");
+
+QByteArrayView withoutLeadingBlanks(QByteArrayView line) {
+    while (!line.isEmpty() && (line.front() == '\t' || line.front() == ' '))
+        line = line.sliced(1);
+    return line;
+}
+
+// A closing line the split may add after a block the file left open.
+bool isAddedClosingLine(const QByteArray &line) {
+    return line.size() >= 2 && line.startsWith('\t') && withoutLeadingBlanks(line) == "}";
+}
+
+QList<QByteArray> withoutAddedLines(const QList<QByteArray> &lines) {
+    QList<QByteArray> kept;
+    for (const QByteArray &line : lines) {
+        if (!line.isEmpty() && !isAddedClosingLine(line))
+            kept.append(line);
+    }
+    return kept;
+}
+
+// The value cut from a key line: from column `column` to the next-to-last
+// character.
+QString cut(const QByteArray &line, qsizetype column) {
+    const qsizetype length = line.size() - column;
+    return length > 0 ? CodePage::decode(line.mid(column - 1, length)) : QString();
+}
+
+// Every row stands in the file as the address, port and name lines of a
+// block whose favourite line ends in 1, in the order of the rows.
+bool rowsStandInTheFile(const ServerEntries &rows, const QList<QByteArray> &lines) {
+    qsizetype from = 2;
+    for (const ServerEntry &row : rows) {
+        bool found = false;
+        for (qsizetype k = from; k + 11 < lines.size(); ++k) {
+            const QByteArray &flag = lines[k + 11];
+            if (lines[k - 2].endsWith("server") && withoutLeadingBlanks(lines[k - 1]) == "{" &&
+                lines[k].size() >= 14 && lines[k + 1].size() >= 11 && lines[k + 2].size() >= 11 &&
+                flag.size() >= 2 && flag[flag.size() - 2] == '1' &&
+                cut(lines[k], 14) == row.address && cut(lines[k + 1], 11) == row.port &&
+                cut(lines[k + 2], 11) == row.name) {
+                // A favourite block is at least 32 lines long.
+                from = k + 32;
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// The texts as the game gets them: it has no escape for a double quote and
+// ends a line at a line end.
+QString forGame(QString text) {
+    text.remove(QLatin1Char('"'));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+ServerEntries forGame(const ServerEntries &rows) {
+    ServerEntries clean;
+    for (const ServerEntry &row : rows)
+        clean.append({forGame(row.address), forGame(row.port), forGame(row.name)});
+    return clean;
+}
+
+QByteArray withOpeningBrace(const QByteArray &temp) {
+    return temp.startsWith("{\r\n") ? temp : "{\r\n" + temp;
+}
+
+struct Folder {
+    QTemporaryDir dir;
+    QString favs = dir.filePath(QStringLiteral("favsvrs.dat"));
+    QString temp = dir.filePath(QStringLiteral("tempsvrs.dat"));
+};
+
+void checkRepair(const Folder &folder, const QByteArray &input) {
+    const QList<QByteArray> lines = Fuzz::splitLines(input);
+    const FavFile::WholeCheck check = FavFile::checkWhole(folder.favs);
+    require(bool(check.result), "the whole-file check reads any file");
+    require(check.empty == lines.isEmpty(), "only a file without lines counts as empty");
+    require(check.whole == (!lines.isEmpty() && lines.last() == "}"),
+            "a file is whole exactly when its last line is \"}\"");
+    if (check.whole)
+        return;
+    require(bool(FavFile::repair(folder.favs, check)), "the repair appends to any file");
+    const QByteArray repaired = Fuzz::readFile(folder.favs);
+    require(repaired.startsWith(input), "the repair keeps every byte of the file");
+    require(Fuzz::splitLines(repaired) == lines + QList<QByteArray>{"}"},
+            "the repair adds exactly one line, \"}\"");
+    require(FavFile::checkWhole(folder.favs).whole, "a repaired file is whole");
+}
+
+// The saved file: the carried-over lines as they are, after a line "{" when
+// they lack it, then one 32-line block per row, then "}".
+void checkSavedFile(const Folder &folder, const QByteArray &temp, const ServerEntries &rows) {
+    const QByteArray saved = Fuzz::readFile(folder.favs);
+    require(saved.startsWith(withOpeningBrace(temp)),
+            "the saved file begins with every carried-over line, byte for byte, in order");
+    require(saved.endsWith("\r\n}\r\n"), "the saved file ends with the line \"}\"");
+    const qsizetype carried = Fuzz::splitLines(withOpeningBrace(temp)).size();
+    require(Fuzz::splitLines(saved).size() == carried + 32 * rows.size() + 1,
+            "the saved file holds one 32-line block per row after the carried-over lines");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    static Folder folder;
+    require(folder.dir.isValid(), "a scratch folder exists");
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QList<QByteArray> inputLines = Fuzz::splitLines(input);
+
+    Fuzz::writeFile(folder.favs, input);
+    checkRepair(folder, input);
+
+    // The split is fed the file as it is: a repaired file is one of the inputs
+    // it must take, and the end of the file inside a block is another.
+    Fuzz::writeFile(folder.favs, input);
+    const FavFile::SplitResult first = FavFile::split(folder.favs, folder.temp, kFirstVersion);
+    require(bool(first.result), "the split reads any file");
+    const QByteArray firstTemp = Fuzz::readFile(folder.temp);
+    require(firstTemp.isEmpty() || firstTemp.endsWith("\r\n"),
+            "every line of the scratch file ends with CR LF");
+    require(rowsStandInTheFile(first.favourites, inputLines),
+            "every row is cut from a favourite block of the file, in file order");
+    QList<QByteArray> outside;
+    for (const QByteArray &line : inputLines) {
+        if (line != "}")
+            outside.append(line);
+    }
+    const QList<QByteArray> carried = withoutAddedLines(Fuzz::splitLines(firstTemp));
+    require(Fuzz::isSubsequence(carried, outside),
+            "the scratch file holds lines of the file only, in their order");
+    if (first.favourites.isEmpty()) {
+        require(carried == withoutAddedLines(outside),
+                "without favourites, every line but the lines \"}\" is carried over");
+    }
+
+    require(bool(FavFile::rebuild(folder.favs, folder.temp, first.favourites, first.saveVersion)),
+            "the unchanged list is saved");
+    checkSavedFile(folder, firstTemp, first.favourites);
+
+    const FavFile::SplitResult second = FavFile::split(folder.favs, folder.temp, kLaterVersion);
+    require(bool(second.result), "the saved file is read");
+    const QByteArray secondTemp = Fuzz::readFile(folder.temp);
+    const qsizetype rows = first.favourites.size();
+    require(second.favourites.size() >= rows &&
+                second.favourites.sliced(second.favourites.size() - rows) ==
+                    forGame(first.favourites),
+            "every row comes back from the saved file with its texts as written for the game");
+    // A block the file left open is closed at save and may then read as a
+    // whole favourite; nothing else may turn into a row.
+    const qsizetype closedLater = second.favourites.size() - rows;
+    require(closedLater + second.malformedBlocks <= first.malformedBlocks,
+            "only blocks the first load could not read are read differently");
+    if (rows > 0) {
+        require(second.saveVersion == first.saveVersion, "the version saved is read back");
+    } else if (closedLater == 0) {
+        require(second.saveVersion == kLaterVersion, "a file without favourites gives no version");
+    }
+    if (closedLater == 0) {
+        require(secondTemp == withOpeningBrace(firstTemp),
+                "loading the saved file carries over the same lines");
+    } else {
+        require(Fuzz::isSubsequence(withoutAddedLines(Fuzz::splitLines(secondTemp)),
+                                    Fuzz::splitLines(withOpeningBrace(firstTemp))),
+                "loading the saved file carries over no new line");
+    }
+
+    // From the second load on, a load and a save change nothing. Without a
+    // block closed at the first save, the second save would write the very
+    // bytes of the first, so only the other case needs the third round.
+    if (closedLater == 0)
+        return 0;
+    require(bool(FavFile::rebuild(folder.favs, folder.temp, second.favourites, second.saveVersion)),
+            "the list is saved again");
+    checkSavedFile(folder, secondTemp, second.favourites);
+    const FavFile::SplitResult third = FavFile::split(folder.favs, folder.temp, kLaterVersion);
+    require(bool(third.result), "the file saved again is read");
+    require(third.favourites == forGame(second.favourites), "a second save keeps every row");
+    require(third.saveVersion == second.saveVersion, "a second save keeps the version");
+    require(third.malformedBlocks == second.malformedBlocks,
+            "a second save keeps the unreadable blocks");
+    require(Fuzz::readFile(folder.temp) == secondTemp, "a second save carries over the same lines");
+    return 0;
+}
