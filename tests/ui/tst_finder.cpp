@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 Q_DECLARE_METATYPE(ServerEntries)
 
@@ -122,6 +123,7 @@ void FinderTest::workedRuns() {
     QTEST(f.window->finder()->prog()->maximum(), "maximum");
     QVERIFY(!f.window->finder()->progr()->isVisible());
     QVERIFY(f.window->isEnabled());
+    QVERIFY(f.window->favs()->updatesEnabled());
     QCOMPARE(f.window->tbox()->toPlainText(), text);
     QCOMPARE(f.dialogs->shown.size(), 0);
 
@@ -303,6 +305,7 @@ void FinderTest::textOverTheLimitTakesTheFailurePath() {
 
     QCOMPARE(f.window->tbox()->toPlainText(), kWentWrong);
     QVERIFY(f.window->isEnabled());
+    QVERIFY(f.window->favs()->updatesEnabled());
     QVERIFY(!f.window->finder()->progr()->isVisible());
     QCOMPARE(f.window->finder()->prog()->value(), 0);
     QCOMPARE(f.window->finder()->prog()->maximum(), 32768);
@@ -356,6 +359,7 @@ void FinderTest::unwritableUndoBufferLeavesTheListAsItWas() {
     QCOMPARE(f.dialogs->shown[1].text, kTooMuch);
     QCOMPARE(f.window->tbox()->toPlainText(), kWentWrong);
     QVERIFY(f.window->isEnabled());
+    QVERIFY(f.window->favs()->updatesEnabled());
     QVERIFY(!f.window->finder()->progr()->isVisible());
     QVERIFY(!f.window->redoafier()->isEnabled());
 }

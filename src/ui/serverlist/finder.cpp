@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>
@@ -108,19 +109,25 @@ void Finder::run() {
     // Disabling a window disables the windows it owns as well.
     m_progr->setEnabled(true);
 
+    // Repainting the list for every row added would cost many times the
+    // whole scan on a page full of addresses; it is painted once, at the end.
+    const QPointer<QTreeView> favs = m_main.favs();
+    favs->setUpdatesEnabled(false);
     int added = 0;
     Ending ending = scan(text, added);
     if (ending == Ending::Destroyed)
         return;
     m_running = false;
+    if (ending != Ending::Stopped && added > 1 && !snapshotBeforeLastRow(added))
+        ending = Ending::Failed;
+    if (favs)
+        favs->setUpdatesEnabled(true);
     if (ending == Ending::Stopped) {
         // The main window is closing: its favourites are saved and the undo
         // buffer is gone, so nothing more is written.
         m_main.setEnabled(true);
         return;
     }
-    if (added > 1 && !snapshotBeforeLastRow(added))
-        ending = Ending::Failed;
     end(ending == Ending::Failed, focus);
 }
 
