@@ -371,11 +371,19 @@ void FinderTest::closingTheMainWindowStopsARun() {
     MainWindowFixture f;
     loadWith(f, {});
     f.dialogs->answers.enqueue(QMessageBox::No);
-    int inserted = 0;
-    connect(f.window->model(), &QAbstractItemModel::rowsInserted, f.window.get(), [&] {
-        if (++inserted == 2)
-            QTimer::singleShot(0, f.window.get(), [&] { f.window->close(); });
-    });
+    // Close once the scan is past the second address (its colon is at
+    // position 18, and one port digit was stepped over).
+    // A run over a text without addresses changes nothing and makes the bar.
+    runFinder(f, QStringLiteral("no address here"));
+    QVERIFY(f.window->finder()->prog());
+    bool closing = false;
+    connect(f.window->finder()->prog(), &QProgressBar::valueChanged, f.window.get(),
+            [&](int value) {
+                if (value >= 20 && !closing) {
+                    closing = true;
+                    QTimer::singleShot(0, f.window.get(), [&] { f.window->close(); });
+                }
+            });
 
     runFinder(f, QStringLiteral("1.1.1.1:1 2.2.2.2:2 3.3.3.3:3 4.4.4.4:4"));
 

@@ -1,6 +1,7 @@
 #include "favouritessplit.h"
 
 #include "favfileformat.h"
+#include "text/atomicfile.h"
 #include "text/codepage.h"
 #include "text/filechecks.h"
 #include "text/linereader.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -43,34 +43,6 @@ private:
     bool m_hasPushed = false;
 };
 
-// Copies `from` to `to`, replacing `to` only once the copy is complete.
-FileResult copyWhole(const QString &from, const QString &to) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return FileResult::failure(from, source.errorString());
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return FileResult::failure(to, target.errorString());
-    LineWriter out(&target);
-    for (;;) {
-        const QByteArray chunk = source.read(256 * 1024);
-        if (chunk.isEmpty())
-            break;
-        out.writeRaw(chunk);
-    }
-    if (source.error() != QFileDevice::NoError) {
-        target.cancelWriting();
-        return FileResult::failure(from, source.errorString());
-    }
-    if (!out.ok()) {
-        target.cancelWriting();
-        return FileResult::failure(to, out.errorString());
-    }
-    if (!target.commit())
-        return FileResult::failure(to, target.errorString());
-    return FileResult::success();
-}
-
 void writeAll(LineWriter &out, const QList<QByteArray> &lines) {
     for (const QByteArray &line : lines)
         out.writeLine(line);
@@ -87,31 +59,32 @@ WholeCheck checkWhole(const QString &favsPath) {
         check.result = FileResult::failure(favsPath, file.errorString());
         return check;
     }
-    LineReader in(&file);
-    QByteArray line;
-    QByteArray last;
-    bool any = false;
-    while (in.readLine(line)) {
-        last.swap(line);
-        any = true;
-    }
-    if (in.hasError()) {
-        check.result = FileResult::failure(favsPath, in.errorString());
+    // Only the end of the file decides, so only the end is read: the last
+    // line is "}" when the file ends in "}", an optional CR or CR LF after
+    // it, and before it the start of the file or a line end.
+    const qint64 size = file.size();
+    check.empty = size == 0;
+    const qint64 tailSize = std::min<qint64>(size, 5);
+    if (!file.seek(size - tailSize)) {
+        check.result = FileResult::failure(favsPath, file.errorString());
         return check;
     }
-    check.empty = !any;
-    check.whole = any && last == "}";
-    const qint64 size = file.size();
-    if (size > 0 && file.seek(size - 1)) {
-        char lastByte = 0;
-        if (file.getChar(&lastByte)) {
-            if (lastByte == '\r') {
-                check.endsWithLineEnd = true;
-            } else if (lastByte == '\n' && size > 1 && file.seek(size - 2)) {
-                char before = 0;
-                check.endsWithLineEnd = file.getChar(&before) && before == '\r';
-            }
-        }
+    const QByteArray tail = file.read(tailSize);
+    if (tail.size() != tailSize) {
+        check.result = FileResult::failure(favsPath, file.errorString());
+        return check;
+    }
+    QByteArrayView rest(tail);
+    check.endsWithLineEnd = rest.endsWith('\r') || rest.endsWith("\r\n");
+    if (rest.endsWith("\r\n"))
+        rest.chop(2);
+    else if (rest.endsWith('\r'))
+        rest.chop(1);
+    if (rest.endsWith('}')) {
+        rest.chop(1);
+        const bool lineStart = rest.isEmpty() ? size - tailSize + rest.size() == 0
+                                              : rest.endsWith('\r') || rest.endsWith("\r\n");
+        check.whole = lineStart;
     }
     return check;
 }
@@ -142,13 +115,13 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
         split.result = FileResult::failure(favsPath, favs.errorString());
         return split;
     }
-    QSaveFile temp(tempPath);
-    if (!temp.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        split.result = FileResult::failure(tempPath, temp.errorString());
+    AtomicFile temp(tempPath, AtomicFile::Durability::Scratch);
+    if (const FileResult opened = temp.open(); !opened) {
+        split.result = opened;
         return split;
     }
     LineReader in(&favs);
-    LineWriter out(&temp);
+    LineWriter out(&temp.file());
     LineSource source(in);
 
     QByteArray line;
@@ -243,8 +216,8 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
         split.result = FileResult::failure(favsPath, in.errorString());
     } else if (!out.ok()) {
         split.result = FileResult::failure(tempPath, out.errorString());
-    } else if (!temp.commit()) {
-        split.result = FileResult::failure(tempPath, temp.errorString());
+    } else {
+        split.result = temp.commit();
     }
     if (!split.result)
         split.favourites.clear();
@@ -261,62 +234,58 @@ FileResult rebuild(const QString &favsPath, const QString &tempPath, const Serve
     QFile temp(tempPath);
     if (!temp.open(QIODevice::ReadOnly))
         return FileResult::failure(tempPath, temp.errorString());
-
-    QSaveFile favs(favsPath);
-    if (!favs.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return FileResult::failure(favsPath, favs.errorString());
-    LineWriter out(&favs);
-
+    const qint64 tempSize = temp.size();
     // The game reads the file only when it begins with the line "{".
     const QByteArray head = temp.peek(2);
-    const bool startsWithBrace = head == "{\r" || (head == "{" && temp.size() == 1);
-    if (!startsWithBrace)
-        out.writeLine("{");
-
-    char lastTwo[2] = {0, 0};
-    QByteArray chunk;
-    for (;;) {
-        chunk = temp.read(256 * 1024);
-        if (chunk.isEmpty())
-            break;
-        out.writeRaw(chunk);
-        if (chunk.size() >= 2) {
-            lastTwo[0] = chunk[chunk.size() - 2];
-            lastTwo[1] = chunk[chunk.size() - 1];
-        } else {
-            lastTwo[0] = lastTwo[1];
-            lastTwo[1] = chunk[0];
-        }
-    }
-    if (temp.error() != QFileDevice::NoError) {
-        favs.cancelWriting();
-        return FileResult::failure(tempPath, temp.errorString());
-    }
+    const bool startsWithBrace = head == "{\r" || (head == "{" && tempSize == 1);
     // Lines carried over always end with CR LF; a scratch file edited by
     // hand may not, and the first favourite must not run into its last line.
-    const bool endsWithLineEnd = lastTwo[1] == '\r' || (lastTwo[0] == '\r' && lastTwo[1] == '\n');
-    if (temp.size() > 0 && !endsWithLineEnd)
+    bool endsWithLineEnd = tempSize == 0;
+    if (tempSize > 0 && temp.seek(std::max<qint64>(0, tempSize - 2))) {
+        const QByteArray last = temp.read(2);
+        endsWithLineEnd = last.endsWith('\r') || last == "\r\n";
+    }
+    if (temp.error() != QFileDevice::NoError)
+        return FileResult::failure(tempPath, temp.errorString());
+    temp.close();
+
+    AtomicFile favs(favsPath, AtomicFile::Durability::Durable);
+    if (startsWithBrace) {
+        // The carried-over part is most of the file: the system copies it.
+        if (const FileResult copied = favs.openAsCopyOf(tempPath); !copied)
+            return copied;
+    } else {
+        if (const FileResult opened = favs.open(); !opened)
+            return opened;
+    }
+    LineWriter out(&favs.file());
+    if (!startsWithBrace) {
+        out.writeLine("{");
+        if (!temp.open(QIODevice::ReadOnly))
+            return FileResult::failure(tempPath, temp.errorString());
+        for (;;) {
+            const QByteArray chunk = temp.read(256 * 1024);
+            if (chunk.isEmpty())
+                break;
+            out.writeRaw(chunk);
+        }
+        if (temp.error() != QFileDevice::NoError)
+            return FileResult::failure(tempPath, temp.errorString());
+    }
+    if (!endsWithLineEnd)
         out.writeRaw("\r\n");
 
     for (const ServerEntry &entry : entries)
         writeServerBlock(out, entry, u"1", saveVersion);
     out.writeLine("}");
 
-    if (!out.ok()) {
-        const QString reason = out.errorString();
-        favs.cancelWriting();
-        return FileResult::failure(favsPath, reason);
-    }
+    if (!out.ok())
+        return FileResult::failure(favsPath, out.errorString());
     if (!backupPath.isEmpty() && QFile::exists(favsPath)) {
-        const FileResult kept = copyWhole(favsPath, backupPath);
-        if (!kept) {
-            favs.cancelWriting();
+        if (const FileResult kept = keepBackup(favsPath, backupPath); !kept)
             return kept;
-        }
     }
-    if (!favs.commit())
-        return FileResult::failure(favsPath, favs.errorString());
-    return FileResult::success();
+    return favs.commit();
 }
 
 } // namespace FavFile

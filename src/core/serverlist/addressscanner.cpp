@@ -6,15 +6,28 @@ namespace {
 constexpr qsizetype kReadAhead = 6;
 } // namespace
 
+AddressScanner::AddressScanner() {
+    // Room for an address and a port, kept across clearings: the scanner
+    // runs once per character of a pasted page, and allocating at every
+    // digit after a clearing would cost more than the scan itself.
+    addressText.reserve(16);
+    portText.reserve(8);
+}
+
 void AddressScanner::clear() {
-    addressText.clear();
-    portText.clear();
+    addressText.truncate(0);
+    portText.truncate(0);
     dotCount = 0;
     digitCount = 0;
 }
 
 bool AddressScanner::scanAt(const QString &text, qsizetype p) {
     const QChar c = text.at(p - 1);
+    // Most characters of a text are neither digits nor dots nor colons and
+    // meet a scanner that holds nothing: nothing to do.
+    if (digitCount == 0 && dotCount == 0 && c != u'.' && c != u':' && !isDigit(c) &&
+        addressText.isEmpty() && portText.isEmpty())
+        return false;
     if (isDigit(c) && digitCount < 3) {
         addressText.append(c);
         ++digitCount;

@@ -23,7 +23,10 @@ public:
         friend bool operator==(const Hit &, const Hit &) = default;
     };
 
-    // Empties both texts and zeroes both counts. A new scanner starts so.
+    // A new scanner starts cleared.
+    AddressScanner();
+
+    // Empties both texts and zeroes both counts.
     void clear();
 
     // Examines the character at 1-based position `p` (1 <= p <= length) and

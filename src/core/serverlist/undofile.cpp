@@ -1,11 +1,11 @@
 #include "undofile.h"
 
 #include "entryblocks.h"
+#include "text/atomicfile.h"
 #include "text/linereader.h"
 #include "text/linewriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -26,17 +26,12 @@ namespace UndoFile {
 FileResult writeSnapshot(const QString &path, const ServerEntries &entries) {
     // Written whole and then put in place, so a failed write leaves the
     // previous snapshot rather than half of a new one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return FileResult::failure(path, file.errorString());
-    FileResult result = writeSection(file, "*Undo buffer", entries);
-    if (!result) {
-        file.cancelWriting();
-        return FileResult::failure(path, result.reason);
-    }
-    if (!file.commit())
-        return FileResult::failure(path, file.errorString());
-    return FileResult::success();
+    AtomicFile file(path, AtomicFile::Durability::Scratch);
+    if (const FileResult opened = file.open(); !opened)
+        return opened;
+    if (const FileResult written = writeSection(file.file(), "*Undo buffer", entries); !written)
+        return FileResult::failure(path, written.reason);
+    return file.commit();
 }
 
 FileResult appendRedo(const QString &path, const ServerEntries &entries) {

@@ -347,6 +347,9 @@ void QUELLAN::showAbout() {
 }
 
 void QUELLAN::closeEvent(QCloseEvent *event) {
+    // A finder run that this close interrupts has found rows the save must
+    // include.
+    m_finder->flushFoundRows();
     if (!closeFavourites(*this)) {
         event->ignore();
         return;

@@ -114,9 +114,12 @@ void Finder::run() {
     const QPointer<QTreeView> favs = m_main.favs();
     favs->setUpdatesEnabled(false);
     int added = 0;
+    m_sinceFlush.start();
     Ending ending = scan(text, added);
     if (ending == Ending::Destroyed)
         return;
+    // Rows found before a failure stay in the list.
+    flushFoundRows();
     m_running = false;
     if (ending != Ending::Stopped && added > 1 && !snapshotBeforeLastRow(added))
         ending = Ending::Failed;
@@ -149,15 +152,19 @@ Finder::Ending Finder::scan(const QString &text, int &added) {
 
         if (!scanner.scanAt(text, p))
             continue;
-        if (!list.isListed(scanner.addressText, scanner.portText)) {
+        if (!list.isListed(scanner.addressText, scanner.portText) &&
+            !m_foundKeys.contains({scanner.addressText, scanner.portText})) {
             // Only the snapshot before the last row of the run can ever be
             // undone, so the ones between are never written. The first is
             // written at once all the same: a buffer that cannot be written
             // must stop the run before the list changes.
             if (added == 0 && !m_main.undoBuffer()->prepundo())
                 return Ending::Failed;
-            list.appendEntry({scanner.addressText, scanner.portText, kAddedName});
+            m_found.append({scanner.addressText, scanner.portText, kAddedName});
+            m_foundKeys.insert({scanner.addressText, scanner.portText});
             ++added;
+            if (m_sinceFlush.elapsed() >= 100)
+                flushFoundRows();
             // The port's digits cannot begin another address.
             p += scanner.portText.size();
         }
@@ -166,6 +173,14 @@ Finder::Ending Finder::scan(const QString &text, int &added) {
         scanner.clear();
     }
     return Ending::Finished;
+}
+
+void Finder::flushFoundRows() {
+    if (!m_found.isEmpty())
+        m_main.model()->appendEntries(m_found);
+    m_found.clear();
+    m_foundKeys.clear();
+    m_sinceFlush.restart();
 }
 
 bool Finder::snapshotBeforeLastRow(int added) {

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "serverlist/serverentry.h"
+
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
+#include <QSet>
 
 class QProgressBar;
 class QString;
@@ -23,6 +28,10 @@ public:
     // A run in progress then stops adding rows and writes nothing more.
     void closeProgress();
 
+    // Hands the rows found so far to the list. Closing the main window does
+    // this before it saves, so that a run it interrupts loses nothing.
+    void flushFoundRows();
+
     // The progress window and its bar; null until the first run shows them.
     QWidget *progr() const;
     QProgressBar *prog() const;
@@ -39,5 +48,11 @@ private:
     QPointer<QWidget> m_progr;
     QProgressBar *m_prog = nullptr;
     bool m_running = false;
+    // Rows found by the running scan and not yet in the list: a list view
+    // lays out all its rows again after every insertion, so rows reach it in
+    // batches rather than one at a time.
+    ServerEntries m_found;
+    QSet<QPair<QString, QString>> m_foundKeys;
+    QElapsedTimer m_sinceFlush;
     bool m_stopRequested = false;
 };

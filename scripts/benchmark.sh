@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets everything up, builds an optimised benchmark and prints its table of
+# figures, each beside its reference and goal.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_TESTS=OFF \
+    -DTALLOWMERE_BENCH=ON
+cmake --build "$root/build/bench" --target tallowmere_bench
+QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" exec "$root/build/bench/bench/tallowmere_bench"

@@ -1,0 +1,127 @@
+#include "atomicfile.h"
+
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+std::filesystem::path nativePath(const QString &path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// Replaces `to` with `from` in one step: a rename over an existing file is
+// atomic on POSIX and replaces the file on Windows.
+FileResult renameOver(const QString &from, const QString &to) {
+    std::error_code error;
+    std::filesystem::rename(nativePath(from), nativePath(to), error);
+    if (error)
+        return FileResult::failure(to, QString::fromStdString(error.message()));
+    return FileResult::success();
+}
+
+bool syncToDisk(QFile &file) {
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    return fsync(file.handle()) == 0;
+#endif
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(const QString &target, Durability durability)
+    : m_target(target), m_durability(durability), m_part(target + QStringLiteral(".part")) {}
+
+AtomicFile::~AtomicFile() {
+    if (!m_done)
+        cancel();
+}
+
+FileResult AtomicFile::open() {
+    if (!m_part.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return FileResult::failure(m_target, m_part.errorString());
+    return FileResult::success();
+}
+
+FileResult AtomicFile::openAsCopyOf(const QString &source) {
+    QFile::remove(m_part.fileName());
+    QFile from(source);
+    if (!from.copy(m_part.fileName())) {
+        // A copy that failed for lack of room may have left part of itself.
+        QFile::remove(m_part.fileName());
+        const QString reason = from.errorString();
+        if (!from.exists())
+            return FileResult::failure(source, reason);
+        QFile probe(source);
+        if (!probe.open(QIODevice::ReadOnly))
+            return FileResult::failure(source, probe.errorString());
+        return FileResult::failure(m_target, reason);
+    }
+    // The copy carries the source's permissions; the new file must be
+    // writable to be appended to.
+    m_part.setPermissions(m_part.permissions() | QFileDevice::WriteOwner);
+    if (!m_part.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return FileResult::failure(m_target, m_part.errorString());
+    return FileResult::success();
+}
+
+FileResult AtomicFile::commit() {
+    m_done = true;
+    if (m_durability == Durability::Durable && !syncToDisk(m_part)) {
+        const QString reason = m_part.errorString();
+        cancel();
+        return FileResult::failure(m_target, reason);
+    }
+    m_part.close();
+    if (m_part.error() != QFileDevice::NoError) {
+        const QString reason = m_part.errorString();
+        cancel();
+        return FileResult::failure(m_target, reason);
+    }
+    const QFileInfo old(m_target);
+    if (old.exists())
+        m_part.setPermissions(old.permissions());
+    const FileResult renamed = renameOver(m_part.fileName(), m_target);
+    if (!renamed)
+        cancel();
+    return renamed;
+}
+
+void AtomicFile::cancel() {
+    m_done = true;
+    m_part.close();
+    QFile::remove(m_part.fileName());
+}
+
+FileResult keepBackup(const QString &path, const QString &backupPath) {
+    const QString part = backupPath + QStringLiteral(".part");
+    QFile::remove(part);
+    std::error_code error;
+    std::filesystem::create_hard_link(nativePath(path), nativePath(part), error);
+    if (error) {
+        // No hard links here (a FAT drive, say): a copy does the same job.
+        QFile source(path);
+        if (!source.copy(part)) {
+            QFile::remove(part);
+            return FileResult::failure(backupPath, source.errorString());
+        }
+    }
+    const FileResult renamed = renameOver(part, backupPath);
+    if (!renamed)
+        QFile::remove(part);
+    return renamed;
+}

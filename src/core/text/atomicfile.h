@@ -1,0 +1,53 @@
+#pragma once
+
+#include "fileresult.h"
+
+#include <QFile>
+#include <QString>
+
+// A file written whole beside its target ("<target>.part") and then renamed
+// over it, so the target is always either the old file or the complete new
+// one, even if the program is killed half-way.
+class AtomicFile {
+public:
+    enum class Durability {
+        // The program's own scratch files (tempsvrs.dat, the undo buffer):
+        // they only matter while the program runs, so the data is not forced
+        // to the disk, which would cost more than writing it.
+        Scratch,
+        // Files the user or the game keeps: forced to the disk before the
+        // rename, so a power cut cannot leave an empty file in their place.
+        Durable,
+    };
+
+    AtomicFile(const QString &target, Durability durability);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    // Starts an empty new file, opened for unbuffered writing.
+    FileResult open();
+    // Starts the new file as a copy of `source` (done by the system, without
+    // passing the bytes through the program), opened to append.
+    FileResult openAsCopyOf(const QString &source);
+
+    QFile &file() { return m_part; }
+
+    // Puts the new file in place. The new file takes the old one's
+    // permissions.
+    FileResult commit();
+    // Drops the new file; the target stays as it was.
+    void cancel();
+
+private:
+    QString m_target;
+    Durability m_durability;
+    QFile m_part;
+    bool m_done = false;
+};
+
+// Makes `backupPath` hold the current content of `path`: a hard link to it
+// where the file system has them (the save then replaces `path` by a rename,
+// so the link keeps the old file without a copy), else a copy. Either way
+// `backupPath` is replaced in one step.
+FileResult keepBackup(const QString &path, const QString &backupPath);
