@@ -7,24 +7,23 @@
 
 namespace {
 
-QString forGame(const QString &text) {
-    QString clean;
-    clean.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"'))
-            continue;
-        clean += (c == QLatin1Char('\r') || c == QLatin1Char('\n')) ? QLatin1Char(' ') : c;
+// The bytes of a row's text as the game can read them.
+QByteArray forGame(const QString &text) {
+    QByteArray bytes = CodePage::encode(text);
+    if (bytes.contains('"') || bytes.contains('\r') || bytes.contains('\n')) {
+        bytes.removeIf([](char c) { return c == '"'; });
+        bytes.replace('\r', ' ').replace('\n', ' ');
     }
-    return clean;
+    return bytes;
 }
 
-void writeKey(LineWriter &out, const char *key, QStringView value) {
-    QByteArray line("\t\t\"");
-    line += key;
-    line += "\" \"";
-    line += CodePage::encode(value);
-    line += '"';
-    out.writeLine(line);
+// Written in pieces: a save writes a million of these lines.
+void writeKey(LineWriter &out, QByteArrayView key, QByteArrayView value) {
+    out.writeRaw("\t\t\"");
+    out.writeRaw(key);
+    out.writeRaw("\" \"");
+    out.writeRaw(value);
+    out.writeRaw("\"\r\n");
 }
 
 } // namespace
@@ -45,38 +44,41 @@ QByteArray cutValue(QByteArrayView line, int column) {
 
 void writeServerBlock(LineWriter &out, const ServerEntry &entry, QStringView favourite,
                       QStringView hlversion) {
-    out.writeLine("\tserver");
-    out.writeLine("\t{");
+    // Apart from the row's texts, the flag and the version, every line of a
+    // block is fixed; a save writes tens of thousands of blocks.
+    static constexpr char kFixedAfterName[] = "\t\t\"map\" \"?\"\r\n"
+                                              "\t\t\"game\" \"HALFLIFE\"\r\n"
+                                              "\t\t\"dir\" \"VALVE\"\r\n"
+                                              "\t\t\"url\" \"\"\r\n"
+                                              "\t\t\"dl\" \"\"\r\n"
+                                              "\t\t\"maxplayers\" \"0\"\r\n"
+                                              "\t\t\"currentplayer\" \"0\"\r\n"
+                                              "\t\t\"protocol\" \"1\"\r\n";
+    static constexpr char kFixedAfterFavorite[] = "\t\t\"ipx\" \"0\"\r\n"
+                                                  "\t\t\"mod\" \"0\"\r\n"
+                                                  "\t\t\"version\" \"0\"\r\n"
+                                                  "\t\t\"size\" \"0\"\r\n"
+                                                  "\t\t\"svtype\" \"l\"\r\n"
+                                                  "\t\t\"svos\" \"w\"\r\n"
+                                                  "\t\t\"password\" \"0\"\r\n"
+                                                  "\t\t\"svside\" \"1\"\r\n"
+                                                  "\t\t\"cldll\" \"0\"\r\n"
+                                                  "\t\t\"lan\" \"0\"\r\n"
+                                                  "\t\t\"svping\" \"0.000000\"\r\n"
+                                                  "\t\t\"noresponse\" \"0\"\r\n"
+                                                  "\t\t\"packetloss\" \"100.000000\"\r\n"
+                                                  "\t\t\"status\" \"7\"\r\n"
+                                                  "\t\t\"filtered\" \"0\"\r\n"
+                                                  "\t\t\"fullmax\" \"64\"\r\n";
+    out.writeRaw("\tserver\r\n\t{\r\n");
     writeKey(out, "address", forGame(entry.address));
     writeKey(out, "port", forGame(entry.port));
     writeKey(out, "name", forGame(entry.name));
-    writeKey(out, "map", u"?");
-    writeKey(out, "game", u"HALFLIFE");
-    writeKey(out, "dir", u"VALVE");
-    writeKey(out, "url", u"");
-    writeKey(out, "dl", u"");
-    writeKey(out, "maxplayers", u"0");
-    writeKey(out, "currentplayer", u"0");
-    writeKey(out, "protocol", u"1");
-    writeKey(out, "favorite", favourite);
-    writeKey(out, "ipx", u"0");
-    writeKey(out, "mod", u"0");
-    writeKey(out, "version", u"0");
-    writeKey(out, "size", u"0");
-    writeKey(out, "svtype", u"l");
-    writeKey(out, "svos", u"w");
-    writeKey(out, "password", u"0");
-    writeKey(out, "svside", u"1");
-    writeKey(out, "cldll", u"0");
-    writeKey(out, "lan", u"0");
-    writeKey(out, "svping", u"0.000000");
-    writeKey(out, "noresponse", u"0");
-    writeKey(out, "packetloss", u"100.000000");
-    writeKey(out, "status", u"7");
-    writeKey(out, "filtered", u"0");
-    writeKey(out, "fullmax", u"64");
-    writeKey(out, "hlversion", hlversion);
-    out.writeLine("\t}");
+    out.writeRaw(QByteArrayView(kFixedAfterName, sizeof(kFixedAfterName) - 1));
+    writeKey(out, "favorite", CodePage::encode(favourite));
+    out.writeRaw(QByteArrayView(kFixedAfterFavorite, sizeof(kFixedAfterFavorite) - 1));
+    writeKey(out, "hlversion", CodePage::encode(hlversion));
+    out.writeRaw("\t}\r\n");
 }
 
 FileResult writeBlankFavourites(const QString &path) {

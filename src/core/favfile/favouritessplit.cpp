@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 QByteArrayView withoutLeadingBlanks(QByteArrayView line) {
@@ -20,20 +24,20 @@ QByteArrayView withoutLeadingBlanks(QByteArrayView line) {
 }
 
 // Lines with one step of push-back, for re-reading a line that turned out
-// not to belong to the block being read.
+// not to belong to the block being read. A line is valid until the next call.
 class LineSource {
 public:
     explicit LineSource(LineReader &in) : m_in(in) {}
-    bool next(QByteArray &line) {
+    bool next(QByteArrayView &line) {
         if (m_hasPushed) {
-            line = std::move(m_pushed);
             m_hasPushed = false;
+            line = m_pushed;
             return true;
         }
         return m_in.readLine(line);
     }
-    void pushBack(QByteArray line) {
-        m_pushed = std::move(line);
+    void pushBack(QByteArrayView line) {
+        m_pushed = line.toByteArray();
         m_hasPushed = true;
     }
 
@@ -43,10 +47,40 @@ private:
     bool m_hasPushed = false;
 };
 
-void writeAll(LineWriter &out, const QList<QByteArray> &lines) {
-    for (const QByteArray &line : lines)
-        out.writeLine(line);
-}
+// The lines of one server block, kept in one buffer that is reused from
+// block to block: a large file has tens of thousands of blocks.
+class BlockLines {
+public:
+    void clear() {
+        m_used = 0;
+        m_starts.clear();
+    }
+    void append(QByteArrayView line) {
+        const std::size_t at = m_used;
+        const std::size_t size = std::size_t(line.size());
+        if (at + size + 2 > m_bytes.size())
+            m_bytes.resize(std::max(m_bytes.size() * 2, at + size + 2 + 4096));
+        std::memcpy(m_bytes.data() + at, line.data(), size);
+        m_bytes[at + size] = '\r';
+        m_bytes[at + size + 1] = '\n';
+        m_used = at + size + 2;
+        m_starts.push_back(at);
+    }
+    qsizetype size() const { return qsizetype(m_starts.size()); }
+    QByteArrayView line(qsizetype i) const {
+        const std::size_t begin = m_starts[std::size_t(i)];
+        const std::size_t end =
+            std::size_t(i) + 1 < m_starts.size() ? m_starts[std::size_t(i) + 1] : m_used;
+        return QByteArrayView(m_bytes.data() + begin, qsizetype(end - begin - 2));
+    }
+    // Every line, each ended by CR LF.
+    QByteArrayView all() const { return QByteArrayView(m_bytes.data(), qsizetype(m_used)); }
+
+private:
+    std::vector<char> m_bytes;
+    std::size_t m_used = 0;
+    std::vector<std::size_t> m_starts;
+};
 
 } // namespace
 
@@ -124,7 +158,8 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
     LineWriter out(&temp.file());
     LineSource source(in);
 
-    QByteArray line;
+    BlockLines block;
+    QByteArrayView line;
     // The last line written is a server line that opened no block here.
     bool loneServerLine = false;
     while (!out.failed() && source.next(line)) {
@@ -144,17 +179,18 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
             continue;
         }
 
-        QList<QByteArray> block{line};
-        QByteArray opening;
+        block.clear();
+        block.append(line);
+        QByteArrayView opening;
         if (!source.next(opening)) {
-            out.writeLine(line);
+            out.writeLine(block.line(0));
             break;
         }
         if (withoutLeadingBlanks(opening) != "{") {
             // Not the start of a block after all: an ordinary line.
-            out.writeLine(line);
+            out.writeLine(block.line(0));
             loneServerLine = true;
-            source.pushBack(std::move(opening));
+            source.pushBack(opening);
             continue;
         }
         block.append(opening);
@@ -163,15 +199,15 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
         // opened, so sub-blocks inside a server block stay inside it.
         int depth = 1;
         bool closed = false;
-        QByteArray next;
+        QByteArrayView next;
         while (source.next(next)) {
             if (next == "}") {
                 // The file's own closing brace: this block was cut short.
-                source.pushBack(std::move(next));
+                source.pushBack(next);
                 break;
             }
-            const QByteArrayView content = withoutLeadingBlanks(next);
             block.append(next);
+            const QByteArrayView content = withoutLeadingBlanks(next);
             if (content == "{") {
                 ++depth;
             } else if (content == "}" && --depth == 0) {
@@ -183,7 +219,7 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
         const qsizetype closing = block.size() - 1;
         if (!closed || closing <= kFavoriteLine) {
             ++split.malformedBlocks;
-            writeAll(out, block);
+            out.writeRaw(block.all());
             loneServerLine = false;
             // A block left open would take in everything the save puts after
             // it, the favourites included, at the next load and in the game
@@ -192,24 +228,26 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
                 out.writeLine(QByteArray(depth, '\t') + '}');
             continue;
         }
-        const QByteArray &flagLine = block[kFavoriteLine];
+        const QByteArrayView flagLine = block.line(kFavoriteLine);
         const bool favourite = flagLine.size() >= 2 && flagLine[flagLine.size() - 2] == '1';
         if (!favourite) {
-            writeAll(out, block);
+            out.writeRaw(block.all());
             loneServerLine = false;
             continue;
         }
-        if (closing <= kVersionLine || block[kAddressLine].size() < 14 ||
-            block[kPortLine].size() < 11 || block[kNameLine].size() < 11) {
+        if (closing <= kVersionLine || block.line(kAddressLine).size() < 14 ||
+            block.line(kPortLine).size() < 11 || block.line(kNameLine).size() < 11) {
             ++split.malformedBlocks;
-            writeAll(out, block);
+            out.writeRaw(block.all());
             loneServerLine = false;
             continue;
         }
-        split.favourites.append({CodePage::decode(cutValue(block[kAddressLine], 14)),
-                                 CodePage::decode(cutValue(block[kPortLine], 11)),
-                                 CodePage::decode(cutValue(block[kNameLine], 11))});
-        split.saveVersion = CodePage::decode(cutValue(block[kVersionLine], 16));
+        // A favourite is not carried over, so it does not part a lone
+        // server line from what follows.
+        split.favourites.append({CodePage::decode(cutValue(block.line(kAddressLine), 14)),
+                                 CodePage::decode(cutValue(block.line(kPortLine), 11)),
+                                 CodePage::decode(cutValue(block.line(kNameLine), 11))});
+        split.saveVersion = CodePage::decode(cutValue(block.line(kVersionLine), 16));
     }
 
     if (in.hasError()) {

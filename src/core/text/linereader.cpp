@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include <cstring>
+
 namespace {
 constexpr qsizetype kChunk = 256 * 1024;
 }
@@ -40,28 +42,42 @@ bool LineReader::atEnd() {
 }
 
 bool LineReader::readLine(QByteArray &line) {
-    if (atEnd())
+    QByteArrayView view;
+    if (!readLine(view))
+        return false;
+    line = view.toByteArray();
+    return true;
+}
+
+bool LineReader::readLine(QByteArrayView &line) {
+    if (m_pos >= m_buffer.size() && atEnd())
         return false;
     qsizetype searchFrom = m_pos;
     for (;;) {
-        const qsizetype cr = m_buffer.indexOf('\r', searchFrom);
-        if (cr >= 0) {
+        const char *data = m_buffer.constData();
+        const auto *cr = static_cast<const char *>(
+            std::memchr(data + searchFrom, '\r', std::size_t(m_buffer.size() - searchFrom)));
+        if (cr) {
+            qsizetype at = cr - data;
             // A CR at the end of the buffer may be the first half of a CR LF
             // pair: bring in the next chunk before deciding. fill() may move
             // the buffer's contents, so keep the CR as an offset.
-            const qsizetype offset = cr - m_pos;
-            if (cr + 1 >= m_buffer.size())
+            if (at + 1 >= m_buffer.size()) {
+                const qsizetype offset = at - m_pos;
                 fill();
-            const qsizetype at = m_pos + offset;
-            line = m_buffer.mid(m_pos, offset);
-            const bool crlf = at + 1 < m_buffer.size() && m_buffer[at + 1] == '\n';
+                at = m_pos + offset;
+                data = m_buffer.constData();
+            }
+            const qsizetype start = m_pos;
+            const bool crlf = at + 1 < m_buffer.size() && data[at + 1] == '\n';
             m_pos = at + (crlf ? 2 : 1);
+            line = QByteArrayView(data + start, at - start);
             return true;
         }
         const qsizetype scanned = m_buffer.size() - m_pos;
         if (!fill()) {
             // The last line of the file has no terminator.
-            line = m_buffer.mid(m_pos);
+            line = QByteArrayView(m_buffer.constData() + m_pos, m_buffer.size() - m_pos);
             m_pos = m_buffer.size();
             return scanned > 0;
         }

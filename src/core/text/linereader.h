@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 class QIODevice;
@@ -17,6 +18,9 @@ public:
     // Reads the next line into `line`. Returns false at the end of the file or
     // on a read error (see hasError()).
     bool readLine(QByteArray &line);
+    // The same without a copy: `line` points into the reader's buffer and is
+    // valid until the next call on this reader.
+    bool readLine(QByteArrayView &line);
 
     // True when no further line can be read.
     bool atEnd();

@@ -4,22 +4,22 @@
 
 #include <QIODevice>
 
+#include <cstring>
+
 namespace {
 constexpr qsizetype kFlushAt = 256 * 1024;
 }
 
-LineWriter::LineWriter(QIODevice *device) : m_device(device) {
-    m_buffer.reserve(kFlushAt + 4096);
-}
+LineWriter::LineWriter(QIODevice *device) : m_device(device), m_buffer(kFlushAt) {}
 
 LineWriter::~LineWriter() {
     flushBuffer();
 }
 
-void LineWriter::flushBuffer() {
-    qsizetype done = 0;
-    while (m_ok && done < m_buffer.size()) {
-        const qint64 written = m_device->write(m_buffer.constData() + done, m_buffer.size() - done);
+void LineWriter::writeThrough(const char *data, std::size_t size) {
+    std::size_t done = 0;
+    while (m_ok && done < size) {
+        const qint64 written = m_device->write(data + done, qint64(size - done));
         if (written <= 0) {
             m_ok = false;
             m_error = m_device->errorString();
@@ -27,17 +27,28 @@ void LineWriter::flushBuffer() {
         }
         // A short write is followed by one more try, which fails with the
         // system's reason (a full disk, a file too large) if there is one.
-        done += written;
+        done += std::size_t(written);
     }
-    m_buffer.clear();
+}
+
+void LineWriter::flushBuffer() {
+    writeThrough(m_buffer.data(), m_used);
+    m_used = 0;
 }
 
 void LineWriter::writeRaw(QByteArrayView bytes) {
     if (!m_ok || bytes.isEmpty())
         return;
-    m_buffer.append(bytes.data(), bytes.size());
-    if (m_buffer.size() >= kFlushAt)
+    const std::size_t size = std::size_t(bytes.size());
+    if (m_used + size > m_buffer.size()) {
         flushBuffer();
+        if (size > m_buffer.size()) {
+            writeThrough(bytes.data(), size);
+            return;
+        }
+    }
+    std::memcpy(m_buffer.data() + m_used, bytes.data(), size);
+    m_used += size;
 }
 
 void LineWriter::writeLine(QByteArrayView bytes) {
@@ -46,7 +57,34 @@ void LineWriter::writeLine(QByteArrayView bytes) {
 }
 
 void LineWriter::writeText(QStringView text) {
-    writeLine(CodePage::encode(text));
+    // Most texts are plain ASCII: those go straight into the buffer.
+    bool ascii = true;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (!ascii) {
+        writeLine(CodePage::encode(text));
+        return;
+    }
+    if (!m_ok)
+        return;
+    const std::size_t size = std::size_t(text.size()) + 2;
+    if (m_used + size > m_buffer.size()) {
+        flushBuffer();
+        if (size > m_buffer.size()) {
+            writeLine(CodePage::encode(text));
+            return;
+        }
+    }
+    char *to = m_buffer.data() + m_used;
+    for (const QChar c : text)
+        *to++ = char(c.unicode());
+    *to++ = '\r';
+    *to = '\n';
+    m_used += size;
 }
 
 bool LineWriter::ok() {

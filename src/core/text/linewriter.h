@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <vector>
+
 class QIODevice;
 
 // Writes lines ended by CR LF, the only line end the program ever writes.
@@ -36,9 +38,11 @@ public:
 
 private:
     void flushBuffer();
+    void writeThrough(const char *data, std::size_t size);
 
     QIODevice *m_device;
-    QByteArray m_buffer;
+    std::vector<char> m_buffer;
+    std::size_t m_used = 0;
     QString m_error;
     bool m_ok = true;
 };
