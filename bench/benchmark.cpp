@@ -334,7 +334,7 @@ void benchFinder() {
         AddressScanner scanner;
         for (qsizetype p = 1; p <= text.size(); ++p) {
             if (scanner.scanAt(text, p)) {
-                all.append({scanner.addressText, scanner.portText, QStringLiteral("x")});
+                all.append({scanner.addressText(), scanner.portText(), QStringLiteral("x")});
                 scanner.clear();
             }
         }

@@ -42,8 +42,8 @@ bool isAddress(const QString &address) {
 // The hit at the colon at 0-based `colon` stands in the text as address,
 // ":" and port, followed by a non-digit or the end.
 void checkHit(const QString &text, qsizetype colon, const AddressScanner &scanner) {
-    const QString &address = scanner.addressText;
-    const QString &port = scanner.portText;
+    const QString &address = scanner.addressText();
+    const QString &port = scanner.portText();
     require(isAddress(address), "an address is four groups of one to three digits");
     require(port.size() >= 1 && port.size() <= 5 && digitsAt(port, 0, 5) == port.size(),
             "a port is one to five digits");
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             continue;
         checkHit(text, p - 1, scanner);
         if (!first)
-            first = AddressScanner::Hit{scanner.addressText, scanner.portText};
+            first = AddressScanner::Hit{scanner.addressText(), scanner.portText()};
         hits.insert(p - 1);
         scanner.clear();
     }
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!scanner.scanAt(text, p))
             continue;
         checkHit(text, p - 1, scanner);
-        const qsizetype port = scanner.portText.size();
+        const qsizetype port = scanner.portText().size();
         scanner.clear();
         p += port;
     }

@@ -157,16 +157,16 @@ void AddressScannerTest::stateAfterScanning() {
     for (int p = 1; p <= upTo; ++p)
         hit = scanner.scanAt(text, p);
     QTEST(hit, "hit");
-    QTEST(scanner.addressText, "addressText");
-    QTEST(scanner.portText, "portText");
-    QTEST(scanner.dotCount, "dotCount");
-    QTEST(scanner.digitCount, "digitCount");
+    QTEST(scanner.addressText(), "addressText");
+    QTEST(scanner.portText(), "portText");
+    QTEST(scanner.dotCount(), "dotCount");
+    QTEST(scanner.digitCount(), "digitCount");
 }
 
 void AddressScannerTest::firstHitStartsFromACleanState() {
     AddressScanner scanner;
     QVERIFY(!scanner.scanAt(QStringLiteral("1"), 1));
-    QCOMPARE(scanner.addressText, QStringLiteral("1"));
+    QCOMPARE(scanner.addressText(), QStringLiteral("1"));
     // Carried over, the "1" would complete this into 1.2.3.4:80.
     QVERIFY(!scanner.firstHit(QStringLiteral(".2.3.4:80")));
 }
@@ -176,12 +176,12 @@ void AddressScannerTest::clearEmptiesEverything() {
     const QString text = QStringLiteral("1.2.3.4:123456");
     for (int p = 1; p <= 8; ++p)
         scanner.scanAt(text, p);
-    QVERIFY(!scanner.portText.isEmpty());
+    QVERIFY(!scanner.portText().isEmpty());
     scanner.clear();
-    QVERIFY(scanner.addressText.isEmpty());
-    QVERIFY(scanner.portText.isEmpty());
-    QCOMPARE(scanner.dotCount, 0);
-    QCOMPARE(scanner.digitCount, 0);
+    QVERIFY(scanner.addressText().isEmpty());
+    QVERIFY(scanner.portText().isEmpty());
+    QCOMPARE(scanner.dotCount(), 0);
+    QCOMPARE(scanner.digitCount(), 0);
 }
 
 QTEST_APPLESS_MAIN(AddressScannerTest)

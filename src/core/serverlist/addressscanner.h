@@ -23,14 +23,16 @@ public:
         friend bool operator==(const Hit &, const Hit &) = default;
     };
 
-    // A new scanner starts cleared.
-    AddressScanner();
-
-    // Empties both texts and zeroes both counts.
-    void clear();
+    // Empties both texts and zeroes both counts. A new scanner starts so.
+    void clear() {
+        m_addressLength = 0;
+        m_portLength = 0;
+        m_dotCount = 0;
+        m_digitCount = 0;
+    }
 
     // Examines the character at 1-based position `p` (1 <= p <= length) and
-    // returns true on a hit, which is then in addressText and portText. A
+    // returns true on a hit, which is then in addressText() and portText(). A
     // colon reads up to six positions ahead for the port; positions past the
     // end count as non-digits.
     bool scanAt(const QString &text, qsizetype p);
@@ -40,18 +42,70 @@ public:
     std::optional<Hit> firstHit(const QString &text);
 
     // The digits and dots collected since the last clearing.
-    QString addressText;
+    QString addressText() const;
     // The port digits collected by the read-ahead. Left filled after a port of
     // six digits was refused; the digits that follow then overflow the fourth
     // group and clear it before another colon can be reached.
-    QString portText;
-    int dotCount = 0;
+    QString portText() const;
+    int dotCount() const { return m_dotCount; }
     // Digits in the group after the last dot (0 to 3).
-    int digitCount = 0;
+    int digitCount() const { return m_digitCount; }
 
 private:
+    // The scanner runs once per character of a pasted page, so its state is
+    // kept in plain arrays and counters and the texts are built only when
+    // asked for. Fifteen characters hold any address that can still become a
+    // hit (four groups of three digits, three dots); a longer run of dotted
+    // digits, which never can, goes on in m_longAddress.
+    static constexpr int kShortAddress = 15;
+    static constexpr int kReadAhead = 6;
+
+    static bool isDigit(char16_t c) { return static_cast<unsigned>(c - u'0') <= 9u; }
+    void push(char16_t c) {
+        if (m_addressLength < kShortAddress)
+            m_address[m_addressLength] = c;
+        else
+            pushLong(c);
+        ++m_addressLength;
+    }
+    void pushLong(char16_t c);
+    bool readPort(const QString &text, qsizetype p);
+
+    char16_t m_address[kShortAddress] = {};
+    char16_t m_port[kReadAhead] = {};
+    QString m_longAddress;
+    int m_addressLength = 0;
+    int m_portLength = 0;
+    int m_dotCount = 0;
+    int m_digitCount = 0;
+};
+
+inline bool AddressScanner::scanAt(const QString &text, qsizetype p) {
+    const char16_t c = text.at(p - 1).unicode();
     // Only the ten ASCII digits: other scripts' digits are not part of an
     // address the game could use.
-    static bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-    bool readPort(const QString &text, qsizetype p);
-};
+    if (isDigit(c)) {
+        if (m_digitCount < 3) {
+            push(c);
+            ++m_digitCount;
+            return false;
+        }
+    } else if (c == u'.') {
+        if (m_digitCount > 0) {
+            push(c);
+            m_digitCount = 0;
+            ++m_dotCount;
+            return false;
+        }
+    } else if (c == u':') {
+        if (m_dotCount == 3 && m_digitCount > 0)
+            return readPort(text, p);
+    } else if ((m_addressLength | m_portLength) == 0) {
+        // Most characters of a page meet a scanner that holds nothing.
+        return false;
+    }
+    // A fourth digit in a row lands here too: it is dropped, and only the
+    // digit after it may begin a new address.
+    clear();
+    return false;
+}

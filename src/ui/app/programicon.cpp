@@ -7,7 +7,10 @@ static void registerResources() {
 }
 
 QIcon programIcon() {
-    static const bool registered = (registerResources(), true);
-    Q_UNUSED(registered);
-    return QIcon(QStringLiteral(":/tallowmere.png"));
+    // Decoded once and shared: every window and the list use the same one.
+    static const QIcon icon = [] {
+        registerResources();
+        return QIcon(QStringLiteral(":/tallowmere.png"));
+    }();
+    return icon;
 }

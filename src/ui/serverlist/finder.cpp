@@ -152,21 +152,21 @@ Finder::Ending Finder::scan(const QString &text, int &added) {
 
         if (!scanner.scanAt(text, p))
             continue;
-        if (!list.isListed(scanner.addressText, scanner.portText) &&
-            !m_foundKeys.contains({scanner.addressText, scanner.portText})) {
+        if (!list.isListed(scanner.addressText(), scanner.portText()) &&
+            !m_foundKeys.contains({scanner.addressText(), scanner.portText()})) {
             // Only the snapshot before the last row of the run can ever be
             // undone, so the ones between are never written. The first is
             // written at once all the same: a buffer that cannot be written
             // must stop the run before the list changes.
             if (added == 0 && !m_main.undoBuffer()->prepundo())
                 return Ending::Failed;
-            m_found.append({scanner.addressText, scanner.portText, kAddedName});
-            m_foundKeys.insert({scanner.addressText, scanner.portText});
+            m_found.append({scanner.addressText(), scanner.portText(), kAddedName});
+            m_foundKeys.insert({scanner.addressText(), scanner.portText()});
             ++added;
             if (m_sinceFlush.elapsed() >= 100)
                 flushFoundRows();
             // The port's digits cannot begin another address.
-            p += scanner.portText.size();
+            p += scanner.portText().size();
         }
         // A duplicate resumes at the port's first digit, which may begin an
         // address of its own.
