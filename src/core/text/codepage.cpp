@@ -2,6 +2,10 @@
 
 #include <array>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 namespace {
 
 // Windows-1252 for bytes 0x80..0x9F; the rest of the code page equals Latin-1.
@@ -21,11 +25,25 @@ char encodeChar(char16_t c) {
     return '?';
 }
 
+// On Windows the files are in the system's ANSI code page. Where that is
+// Windows-1252 (western Windows, and everywhere else by our choice) the table
+// below keeps every byte; another code page goes through the system.
+bool systemCodePageIsOther() {
+#ifdef Q_OS_WIN
+    static const bool other = GetACP() != 1252;
+    return other;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 namespace CodePage {
 
 QString decode(QByteArrayView bytes) {
+    if (systemCodePageIsOther())
+        return QString::fromLocal8Bit(bytes);
     QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -36,6 +54,8 @@ QString decode(QByteArrayView bytes) {
 }
 
 QByteArray encode(QStringView text) {
+    if (systemCodePageIsOther())
+        return text.toLocal8Bit();
     QByteArray bytes(text.size(), Qt::Uninitialized);
     qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
