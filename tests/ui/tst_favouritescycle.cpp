@@ -40,8 +40,10 @@ private slots:
     void exitMenuClosesExactlyAsTheCloseBoxDoes();
     void changedFolderOffersOnlyYesAndNo();
     void missingGameEndsTheRunAndAsksForAFirstRun();
+    void refusedRepairEndsTheRunAndLeavesTheFile_data();
     void refusedRepairEndsTheRunAndLeavesTheFile();
     void allowedRepairAppendsTheBraceAndLoads();
+    void repairedEmptyFileIsSavedAsAFileTheGameReads();
     void unreadableFileLeavesAnEmptyListThatIsNeverSaved();
     void failedSaveKeepsTheFileTheListAndTheWindow();
     void undoAndRedoSwapBetweenTheSnapshotAndTheList();
@@ -178,9 +180,15 @@ void FavouritesCycleTest::missingGameEndsTheRunAndAsksForAFirstRun() {
     QCOMPARE(g.rows(), ServerEntries{kA});
 }
 
+void FavouritesCycleTest::refusedRepairEndsTheRunAndLeavesTheFile_data() {
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::newRow("cut short") << "{\r\n" + TestGameFolder::favouriteBlock(kA);
+    QTest::newRow("empty") << QByteArray();
+}
+
 void FavouritesCycleTest::refusedRepairEndsTheRunAndLeavesTheFile() {
+    QFETCH(QByteArray, damaged);
     MainWindowFixture f;
-    const QByteArray damaged = "{\r\n" + TestGameFolder::favouriteBlock(kA);
     f.folder.write("favsvrs.dat", damaged);
     f.folder.setSetting("Attemptrepair", "0");
     f.load();
@@ -203,6 +211,21 @@ void FavouritesCycleTest::allowedRepairAppendsTheBraceAndLoads() {
     f.dialogs->answers.enqueue(QMessageBox::No);
     QVERIFY(f.window->close());
     QCOMPARE(f.folder.read("favsvrs.dat"), damaged + "}\r\n");
+}
+
+void FavouritesCycleTest::repairedEmptyFileIsSavedAsAFileTheGameReads() {
+    MainWindowFixture f;
+    f.folder.write("favsvrs.dat", QByteArray());
+    f.load();
+    QCOMPARE(f.dialogs->texts(), QStringList{kRepair});
+    QCOMPARE(f.folder.read("favsvrs.dat"), QByteArray("}\r\n"));
+    QCOMPARE(f.rows(), ServerEntries{});
+    QCOMPARE(f.folder.read("tempsvrs.dat"), QByteArray());
+    f.window->model()->appendEntry(kA);
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
+    QVERIFY(f.window->close());
+    // The game reads the file only when it begins with "{".
+    QCOMPARE(f.folder.read("favsvrs.dat"), favsWith(TestGameFolder::favouriteBlock(kA)));
 }
 
 void FavouritesCycleTest::unreadableFileLeavesAnEmptyListThatIsNeverSaved() {
