@@ -1,5 +1,7 @@
 #include "addressscanner.h"
 
+#include <algorithm>
+
 void AddressScanner::pushLong(char16_t c) {
     if (m_addressLength == kShortAddress)
         m_longAddress = QString(reinterpret_cast<const QChar *>(m_address), kShortAddress);
@@ -8,25 +10,22 @@ void AddressScanner::pushLong(char16_t c) {
 
 bool AddressScanner::readPort(const QString &text, qsizetype p) {
     // The read-ahead looks one digit further than a port may have, so that a
-    // longer number is refused rather than cut short.
-    for (int q = 1; q <= kReadAhead; ++q) {
-        const qsizetype at = p + q;
-        if (at <= text.size() && isDigit(text.at(at - 1).unicode())) {
-            const char16_t d = text.at(at - 1).unicode();
-            m_port[m_portLength < kReadAhead ? m_portLength : kReadAhead - 1] = d;
-            if (m_portLength < kReadAhead)
-                ++m_portLength;
-            continue;
-        }
-        if (q == 1) {
-            clear();
-            return false;
-        }
-        return true;
+    // longer number is refused rather than cut short. Positions past the end
+    // of the text are not digits.
+    const char16_t *ahead = reinterpret_cast<const char16_t *>(text.constData()) + p;
+    const qsizetype available = std::min<qsizetype>(kReadAhead, text.size() - p);
+    int digits = 0;
+    while (digits < available && isDigit(ahead[digits]))
+        ++digits;
+    if (digits == 0) {
+        clear();
+        return false;
     }
+    std::copy(ahead, ahead + digits, m_port);
+    m_portLength = digits;
     // Six digits: not a port. Nothing is cleared here; the caller steps on to
     // the first digit, and the fourth group overflows within three positions.
-    return false;
+    return digits < kReadAhead;
 }
 
 std::optional<AddressScanner::Hit> AddressScanner::firstHit(const QString &text) {
