@@ -23,6 +23,18 @@ private slots:
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Peak resident size of this process so far, in bytes (0 where unknown).
 qint64 peakResident() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -87,7 +99,9 @@ void LargeInputsTest::favouritesFileOf200Megabytes() {
     const qint64 grown = peakResident() - before;
     qInfo("200 MB file, %lld favourites: peak memory grew by %lld MB", favourites,
           grown / (1024 * 1024));
-    if (before > 0)
+    // AddressSanitizer keeps freed memory in quarantine, so the resident size
+    // says nothing about what the program holds in such a build.
+    if (before > 0 && !kAddressSanitizer)
         QVERIFY2(grown < size / 4, qPrintable(QString::number(grown)));
     // Nothing is lost: same size, favourites moved to the end.
     QCOMPARE(QFileInfo(favs).size(), size);

@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -17,9 +18,14 @@ bool LineReader::fill() {
         m_buffer.remove(0, m_pos);
         m_pos = 0;
     }
+    // No larger than what the device still holds, when it says: a short
+    // file or a buffer in memory needs no full-sized chunk.
+    qsizetype chunk = kChunk;
+    if (!m_device->isSequential())
+        chunk = std::clamp<qsizetype>(m_device->bytesAvailable(), 1, kChunk);
     const qsizetype old = m_buffer.size();
-    m_buffer.resize(old + kChunk);
-    const qint64 got = m_device->read(m_buffer.data() + old, kChunk);
+    m_buffer.resize(old + chunk);
+    const qint64 got = m_device->read(m_buffer.data() + old, chunk);
     if (got < 0) {
         m_error = true;
         m_buffer.resize(old);

@@ -4,13 +4,14 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 constexpr qsizetype kFlushAt = 256 * 1024;
 }
 
-LineWriter::LineWriter(QIODevice *device) : m_device(device), m_buffer(kFlushAt) {}
+LineWriter::LineWriter(QIODevice *device) : m_device(device) {}
 
 LineWriter::~LineWriter() {
     flushBuffer();
@@ -40,7 +41,7 @@ void LineWriter::writeRaw(QByteArrayView bytes) {
     if (!m_ok || bytes.isEmpty())
         return;
     const std::size_t size = std::size_t(bytes.size());
-    if (m_used + size > m_buffer.size()) {
+    if (m_used + size > m_buffer.size() && !grow(size)) {
         flushBuffer();
         if (size > m_buffer.size()) {
             writeThrough(bytes.data(), size);
@@ -49,6 +50,18 @@ void LineWriter::writeRaw(QByteArrayView bytes) {
     }
     std::memcpy(m_buffer.data() + m_used, bytes.data(), size);
     m_used += size;
+}
+
+bool LineWriter::grow(std::size_t more) {
+    // The buffer starts small and grows to its full size only for writers
+    // that write that much: many writers (a block into memory, a short undo
+    // buffer) never do.
+    const std::size_t full = std::size_t(kFlushAt);
+    if (m_buffer.size() >= full || m_used + more > full)
+        return false;
+    m_buffer.resize(
+        std::min(full, std::max({m_buffer.size() * 2, m_used + more, std::size_t(4096)})));
+    return true;
 }
 
 void LineWriter::writeLine(QByteArrayView bytes) {
@@ -72,7 +85,7 @@ void LineWriter::writeText(QStringView text) {
     if (!m_ok)
         return;
     const std::size_t size = std::size_t(text.size()) + 2;
-    if (m_used + size > m_buffer.size()) {
+    if (m_used + size > m_buffer.size() && !grow(size)) {
         flushBuffer();
         if (size > m_buffer.size()) {
             writeLine(CodePage::encode(text));

@@ -39,6 +39,7 @@ public:
 private:
     void flushBuffer();
     void writeThrough(const char *data, std::size_t size);
+    bool grow(std::size_t more);
 
     QIODevice *m_device;
     std::vector<char> m_buffer;
