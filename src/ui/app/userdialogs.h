@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 class QFileDialog;
@@ -47,5 +48,7 @@ public:
 
 private:
     QFileDialog *dialogFor(QWidget *parent);
-    QFileDialog *m_fileDialog = nullptr;
+    // The dialog is a child of the window it was first shown for, which may
+    // be destroyed first and take the dialog with it.
+    QPointer<QFileDialog> m_fileDialog;
 };
