@@ -28,6 +28,24 @@
 
 using namespace LayoutRules;
 
+namespace {
+
+// The finder's caption is long for its button, and most fonts are wider than
+// the one the button was drawn for; rather than cut the caption at both ends,
+// the button's font gives way until the whole caption shows.
+void fitCaption(QPushButton *button, int width) {
+    QFont smaller = button->font();
+    for (int step = 0; step < 8 && button->sizeHint().width() > width; ++step) {
+        if (smaller.pointSizeF() > 0)
+            smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
+        else
+            smaller.setPixelSize(smaller.pixelSize() - 1);
+        button->setFont(smaller);
+    }
+}
+
+} // namespace
+
 QUELLAN::QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent)
     : QMainWindow(parent), m_globals(globals), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("QUELLAN"));
@@ -92,6 +110,7 @@ void QUELLAN::createControls() {
         QStringLiteral("Add any IP addresses in the above text box to the list"), m_client);
     m_finderer->setObjectName(QStringLiteral("finderer"));
     m_finderer->setToolTip(QStringLiteral("Click to search!"));
+    fitCaption(m_finderer, toPixels(designArrangement().finderButton.width));
     connect(m_finderer, &QPushButton::clicked, this, [this] { m_finder->run(); });
 
     m_remover = new QPushButton(QStringLiteral("Remove"), m_client);
@@ -305,6 +324,9 @@ void QUELLAN::showPreferences() {
     m_preferizer = new Preferizer(*this);
     m_preferizer->setAttribute(Qt::WA_DeleteOnClose);
     m_preferizer->show();
+    // Opened from the keyboard, the dialog must take the keys that follow;
+    // not every window manager gives a new window the focus by itself.
+    m_preferizer->activateWindow();
 }
 
 void QUELLAN::editSelected() {
