@@ -3,6 +3,7 @@
 #include "app/globaliserer.h"
 #include "app/layoutrules.h"
 #include "app/messages.h"
+#include "app/onscreen.h"
 #include "app/programicon.h"
 #include "app/quellan.h"
 #include "app/userdialogs.h"
@@ -78,7 +79,8 @@ Preferizer::Preferizer(QUELLAN &main) : QDialog(&main), m_main(main) {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
     setFixedSize(toPixels(4680), toPixels(5160));
-    setGeometry(QRect(origin + QPoint(toPixels(2760), toPixels(3750)), size()));
+    setGeometry(QRect(keepOnScreen(origin + QPoint(toPixels(2760), toPixels(3750)), size(), screen),
+                      size()));
 
     load();
 }

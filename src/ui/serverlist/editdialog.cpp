@@ -1,6 +1,7 @@
 #include "editdialog.h"
 
 #include "app/globaliserer.h"
+#include "app/onscreen.h"
 #include "app/quellan.h"
 #include "app/userdialogs.h"
 #include "serverlist/addressscanner.h"
@@ -93,6 +94,8 @@ void EditDialog::openFor(int editIndex) {
     // 5025, 5265 twips from the top left of the screen, where it was placed.
     move(origin + QPoint(335, 351));
     show();
+    // Shown, the window knows its frame, and the whole of it must fit.
+    move(keepOnScreen(pos(), frameGeometry().size(), screen));
     raise();
     activateWindow();
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+
+class QScreen;
+
+// Where a window of `size` goes when the design puts it at `place`: there,
+// when the screen has room for it; otherwise as near as the screen allows,
+// so that a small or highly scaled screen does not hide its buttons. The
+// top left corner wins when the window is larger than the screen.
+QPoint keepOnScreen(QPoint place, QSize size, const QScreen *screen);
