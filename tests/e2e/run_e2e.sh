@@ -1,0 +1,385 @@
+#!/usr/bin/env bash
+# Drives the built program in a real X server as a person would, with the
+# mouse, the keyboard and the clipboard, then checks the bytes it wrote.
+#
+#   run_e2e.sh PROGRAM [SCENARIO...]
+#
+# Scenarios: window (paste, find, edit, remove, undo, export, exit and save),
+# firststart (the notice, Preferences, the program ending with the settings
+# stored) and keyboard (every command without the mouse). Without a scenario,
+# all of them run. Each run starts its own Xvfb, settings folder and game
+# folder, and stops every process it started. E2E_KEEP=1 keeps the work
+# folder; E2E_WAIT sets the longest wait for any one thing, in seconds.
+set -euo pipefail
+
+if (($# < 1)); then
+    echo "usage: $0 PROGRAM [window|firststart|keyboard]..." >&2
+    exit 2
+fi
+program="$(realpath "$1")"
+shift
+scenarios=("$@")
+((${#scenarios[@]} > 0)) || scenarios=(window firststart keyboard)
+
+# shellcheck source-path=SCRIPTDIR source=xdriver.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xdriver.sh"
+
+# ---------------------------------------------------------------------------
+# Files, written here from the file layouts rather than by the program's code
+
+# entry_blocks ADDRESS PORT NAME ...: the rows as the undo buffer and list
+# files hold them.
+entry_blocks() {
+    while (($# >= 3)); do
+        printf '{\r\n%s\r\n%s\r\n%s\r\n' "$1" "$2" "$3"
+        shift 3
+    done
+}
+
+undo_section() {
+    printf '*Undo buffer\r\n'
+    entry_blocks "$@"
+    printf '@End of file\r\n'
+}
+
+redo_section() {
+    printf '*Redo buffer\r\n'
+    entry_blocks "$@"
+    printf '@End of file\r\n'
+}
+
+list_file() {
+    printf '*This is the start of a sever list export file, created by the Tallowmere\r\n'
+    entry_blocks "$@"
+    printf '@End of file\r\n'
+}
+
+same_bytes() {
+    cmp -s "$1" "$2"
+}
+
+# wait_for_bytes FILE EXPECTED_FILE WHAT
+wait_for_bytes() {
+    local deadline=$((SECONDS + wait_limit))
+    until same_bytes "$1" "$2"; do
+        if ((SECONDS >= deadline)) || { [[ -n "$program_pid" ]] && ! program_running; }; then
+            show_difference "$1" "$2"
+            fail "$3"
+        fi
+        sleep 0.05
+    done
+}
+
+show_difference() {
+    echo "--- expected ($2) against found ($1), bytes shown by cat -v:" >&2
+    diff <(cat -v "$2") <(cat -v "$1" 2>/dev/null) >&2 || true
+}
+
+check_bytes() {
+    if ! same_bytes "$1" "$2"; then
+        show_difference "$1" "$2"
+        fail "$3"
+    fi
+}
+
+# The [Config] section of a settings file, one key=value a line, sorted.
+config_lines() {
+    awk '/^\[/{inside = ($0 == "[Config]"); next} inside && /=/' "$1" | LC_ALL=C sort
+}
+
+# ---------------------------------------------------------------------------
+# Scenarios
+
+scenario_window() {
+    local game="$work/window/Half-Life" settings="$work/window/config" expected="$work/window/expected"
+    mkdir -p "$expected" "$work/window/exports"
+    local cafe=$'Bob\'s Caf\xe9'
+    local added="Added by The Tallowmere"
+
+    {
+        printf '{\r\n'
+        server_block 9.9.9.9 27015 "Other" 0 1.1.0.4
+        server_block 10.0.0.1 27015 "Alpha" 1 1.1.0.8
+        server_block 8.8.4.4 27016 "Other two" 0 1.1.0.4
+        printf '}\r\n'
+    } >"$expected/original"
+    prepare_game "$game" "$settings" "$expected/original"
+
+    step "start with one favourite"
+    start_program window "$settings" "$work/window"
+    wait_main_window
+
+    step "paste a chat log with Ctrl+V and run the finder"
+    offer_clipboard "[21:04] <Gordon> anyone up? 192.168.1.20:27015 is back
+[21:05] <Alyx> we're on 10.0.0.1:27015 again, or try 172.16.5.9:27016
+[21:06] <Barney> 192.168.1.20:27015 has the new map"
+    client_click $((paste_left + 140)) $((paste_top + 150))
+    keys ctrl+v
+    client_click $((finder_left + 140)) $((finder_top + 12))
+    # Only the last row found can be undone: the buffer holds the list
+    # before it once the run is over.
+    undo_section 10.0.0.1 27015 Alpha 192.168.1.20 27015 "$added" >"$expected/after-find"
+    wait_for_bytes "$game/undofile.fud" "$expected/after-find" \
+        "the finder did not add the two new addresses of the chat log"
+    wait_gone '^Progress\.\.\.\.$'
+
+    step "double-click the second row and rename it"
+    client_click 60 "$(row_middle 2)" 2
+    local editor
+    editor="$(wait_window '^Edit favourite$')"
+    focus "$editor" 100 20
+    keys ctrl+a ctrl+c
+    wait_for_clipboard "192.168.1.20:27015" "the address box to show the second row"
+    # The accented letter comes from the clipboard: typing it would need a
+    # key the keyboard map does not have.
+    offer_clipboard "é"
+    click "$editor" 100 52
+    keys ctrl+a
+    type_text "Bob's Caf"
+    keys ctrl+v
+    click "$editor" 52 84
+    undo_section 10.0.0.1 27015 Alpha 192.168.1.20 27015 "$added" 172.16.5.9 27016 "$added" \
+        >"$expected/after-edit"
+    wait_for_bytes "$game/undofile.fud" "$expected/after-edit" \
+        "Update in the edit dialog took no undo snapshot"
+    wait_gone '^Edit favourite$'
+
+    step "select the third row and press Delete"
+    client_click 60 "$(row_middle 3)"
+    keys Delete
+    undo_section 10.0.0.1 27015 Alpha 192.168.1.20 27015 "$cafe" 172.16.5.9 27016 "$added" \
+        >"$expected/after-delete"
+    wait_for_bytes "$game/undofile.fud" "$expected/after-delete" \
+        "Delete in the list took no undo snapshot, or the edit did not rename the row"
+
+    step "undo with Ctrl+Z"
+    keys ctrl+z
+    {
+        cat "$expected/after-delete"
+        redo_section 10.0.0.1 27015 Alpha 192.168.1.20 27015 "$cafe"
+    } >"$expected/after-undo"
+    wait_for_bytes "$game/undofile.fud" "$expected/after-undo" \
+        "Ctrl+Z did not undo, or Delete removed another row than the selected one"
+
+    step "export the list to a new file"
+    local target="$work/window/exports/tonight"
+    focus_main
+    keys alt+f e
+    local chooser
+    chooser="$(wait_window '^Export to\.\.\.$')"
+    geometry "$chooser"
+    # The file name field, above the file type and along the bottom.
+    focus "$chooser" $((WIDTH / 2)) $((HEIGHT - 54))
+    keys ctrl+a
+    type_text "$target"
+    keys Return
+    local question
+    question="$(wait_window '^Export to\.\.\.$' "$chooser")"
+    answer_box "$question" alt+y
+    local notice
+    notice="$(wait_window '^Notice:$')"
+    answer_box "$notice" Return
+    wait_gone '^Notice:$'
+    list_file 10.0.0.1 27015 Alpha 192.168.1.20 27015 "$cafe" 172.16.5.9 27016 "$added" \
+        >"$expected/export"
+    check_bytes "$target" "$expected/export" "the exported list is not the list shown"
+    [[ ! -e "$target.fsv" ]] || fail "the export added an extension to the name typed"
+
+    step "File > Exit and save"
+    focus_main
+    keys alt+f x
+    question="$(wait_window '^I propose the following question:$')"
+    answer_box "$question" alt+y
+    wait_for_end
+
+    {
+        printf '{\r\n'
+        server_block 9.9.9.9 27015 "Other" 0 1.1.0.4
+        server_block 8.8.4.4 27016 "Other two" 0 1.1.0.4
+        server_block 10.0.0.1 27015 "Alpha" 1 1.1.0.8
+        server_block 192.168.1.20 27015 "$cafe" 1 1.1.0.8
+        server_block 172.16.5.9 27016 "$added" 1 1.1.0.8
+        printf '}\r\n'
+    } >"$expected/saved"
+    check_bytes "$game/favsvrs.dat" "$expected/saved" "favsvrs.dat does not hold the list as saved"
+    check_bytes "$game/favsvrs.bak" "$expected/original" "favsvrs.bak is not the file as it was"
+    [[ ! -e "$game/tempsvrs.dat" ]] || fail "tempsvrs.dat was left behind"
+    [[ ! -e "$game/undofile.fud" ]] || fail "undofile.fud was left behind"
+    printf '%s\n' FirstRun=0 "HLPath=$game" Height=6000 Width=9120 WindowState=0 |
+        LC_ALL=C sort >"$expected/config"
+    config_lines "$settings/The Tallowmere.conf" >"$work/window/config-found"
+    check_bytes "$work/window/config-found" "$expected/config" \
+        "the window's size and state were not stored as they were"
+}
+
+scenario_firststart() {
+    # The Preferences dialog opens on the home folder, which is where this
+    # user keeps the game; it has no hl.exe and no favsvrs.dat yet.
+    local game="$work/firststart/home" settings="$work/firststart/config"
+    local expected="$work/firststart/expected"
+    mkdir -p "$game" "$settings" "$expected"
+
+    step "first start: the notice"
+    start_program firststart "$settings" "$game"
+    local box
+    box="$(wait_window '^First Run$')"
+    answer_box "$box" Return
+
+    step "the Preferences dialog, and no main window"
+    local prefs
+    prefs="$(wait_window '^Preferences$')"
+    no_window '^The Tallowmere$' || fail "the main window is shown during a first start"
+    geometry "$prefs"
+    ((WIDTH == 312 && HEIGHT == 344)) || fail "the Preferences dialog is ${WIDTH}x${HEIGHT}, not 312x344"
+    # The version box, "Add IPs on enter" and OK, where the design puts them.
+    focus "$prefs" 40 289
+    keys ctrl+a
+    type_text "1.1.1.0"
+    click "$prefs" 30 264
+    click "$prefs" 104 324
+
+    step "no hl.exe: No keeps the dialog open and stores nothing"
+    box="$(wait_window '^Warning:$')"
+    answer_box "$box" alt+n
+    wait_gone '^Warning:$'
+    [[ -n "$(visible '^Preferences$')" ]] || fail "the Preferences dialog closed after No"
+    [[ ! -e "$game/favsvrs.dat" ]] || fail "No to the hl.exe question still wrote favsvrs.dat"
+    if [[ -e "$settings/The Tallowmere.conf" ]] && grep -q . "$settings/The Tallowmere.conf"; then
+        fail "No to the hl.exe question still stored settings"
+    fi
+
+    step "OK again, Yes, the blank file, and the end of the program"
+    click "$prefs" 104 324
+    box="$(wait_window '^Warning:$')"
+    answer_box "$box" alt+y
+    box="$(wait_window '^Hmmm\.\.\.$')"
+    answer_box "$box" Return
+    box="$(wait_window '^Program restart required:$')"
+    answer_box "$box" Return
+    wait_for_end
+
+    printf '%s\n' Addonenter=0 Attemptrepair=1 CheckforHLexe=1 FirstRun=0 "HLPath=$game" \
+        HLVersion=1.1.1.0 | LC_ALL=C sort >"$expected/config"
+    config_lines "$settings/The Tallowmere.conf" >"$work/firststart/config-found"
+    check_bytes "$work/firststart/config-found" "$expected/config" \
+        "the settings were not stored as chosen in the Preferences dialog"
+    {
+        printf '{\r\n'
+        server_block 255.255.255.255 27015 "This is a blank server created by The Tallowmere" 0 1.1.0.4
+        printf '}\r\n'
+    } >"$expected/blank"
+    check_bytes "$game/favsvrs.dat" "$expected/blank" "the blank favsvrs.dat is not as the game writes it"
+}
+
+scenario_keyboard() {
+    local game="$work/keyboard/Half-Life" settings="$work/keyboard/config"
+    local expected="$work/keyboard/expected"
+    mkdir -p "$expected"
+    local added="Added by The Tallowmere"
+    {
+        printf '{\r\n'
+        server_block 10.0.0.1 27015 "Alpha" 1 1.1.0.4
+        server_block 10.0.0.2 27016 "Bravo" 1 1.1.0.4
+        printf '}\r\n'
+    } >"$expected/original"
+    prepare_game "$game" "$settings" "$expected/original"
+
+    start_program keyboard "$settings" "$work/keyboard"
+    wait_main_window
+    # One click puts the keyboard in the list; from here on only keys.
+    focus "$main_window" 150 $((menu_height + 250))
+
+    step "Enter on a row opens the edit dialog"
+    keys Home Down Return
+    local editor
+    editor="$(wait_window '^Edit favourite$')"
+    wait_until "the edit dialog to take the keyboard" has_focus "$editor"
+    keys ctrl+a ctrl+c
+    wait_for_clipboard "10.0.0.2:27016" "the address box to show the second row"
+    keys Tab ctrl+a
+    type_text "Bravo two"
+    keys Return
+    undo_section 10.0.0.1 27015 Alpha 10.0.0.2 27016 Bravo >"$expected/after-edit"
+    wait_for_bytes "$game/undofile.fud" "$expected/after-edit" "Enter in the edit dialog did not update the row"
+    wait_gone '^Edit favourite$'
+
+    step "Tab: list, paste box, finder"
+    activate_main
+    keys Tab
+    type_text "meet at 10.9.8.7:27020"
+    keys Tab space
+    undo_section 10.0.0.1 27015 Alpha 10.0.0.2 27016 "Bravo two" >"$expected/after-find"
+    wait_for_bytes "$game/undofile.fud" "$expected/after-find" \
+        "Tab did not lead from the list to the paste box and on to the finder button"
+    wait_gone '^Progress\.\.\.\.$'
+
+    step "Tab: Remove, then Clear"
+    keys Tab space
+    undo_section 10.0.0.1 27015 Alpha 10.0.0.2 27016 "Bravo two" 10.9.8.7 27020 "$added" \
+        >"$expected/after-remove"
+    wait_for_bytes "$game/undofile.fud" "$expected/after-remove" \
+        "Tab did not lead from the finder button to Remove"
+    keys Tab space
+    local box
+    box="$(wait_window '^WARNING!$')"
+    wait_until "the Clear warning to take the keyboard" has_focus "$box"
+    keys Escape
+    wait_gone '^WARNING!$'
+    activate_main
+
+    step "Edit > Undo by its access keys, Redo by Ctrl+A"
+    keys alt+e u
+    {
+        cat "$expected/after-remove"
+        redo_section 10.0.0.1 27015 Alpha 10.9.8.7 27020 "$added"
+    } >"$expected/after-undo"
+    wait_for_bytes "$game/undofile.fud" "$expected/after-undo" "Alt+E, U did not undo"
+    keys ctrl+a
+
+    step "Help > About, File > Import list..., File > Preferences..."
+    keys alt+h a
+    box="$(wait_window '^\(Sat the joose, loose,\) About: \(thus hoos\)$')"
+    wait_until "the About box to take the keyboard" has_focus "$box"
+    keys Return
+    wait_gone 'About: '
+    activate_main
+    keys alt+f i
+    box="$(wait_window '^Import from\.\.\.$')"
+    wait_until "the import dialog to take the keyboard" has_focus "$box"
+    keys Escape
+    wait_gone '^Import from\.\.\.$'
+    activate_main
+    keys alt+f p
+    box="$(wait_window '^Preferences$')"
+    wait_until "the Preferences dialog to take the keyboard" has_focus "$box"
+    keys Escape
+    wait_gone '^Preferences$'
+    activate_main
+
+    step "File > Exit, Yes"
+    keys alt+f x
+    box="$(wait_window '^I propose the following question:$')"
+    wait_until "the save question to take the keyboard" has_focus "$box"
+    keys alt+y
+    wait_for_end
+    {
+        printf '{\r\n'
+        server_block 10.0.0.1 27015 "Alpha" 1 1.1.0.4
+        server_block 10.9.8.7 27020 "$added" 1 1.1.0.4
+        printf '}\r\n'
+    } >"$expected/saved"
+    check_bytes "$game/favsvrs.dat" "$expected/saved" \
+        "favsvrs.dat does not hold the list after Remove, Undo and Redo"
+}
+
+start_x
+for scenario in "${scenarios[@]}"; do
+    case "$scenario" in
+    window | firststart | keyboard) ;;
+    *) fail "no scenario called $scenario" ;;
+    esac
+    echo "== $scenario"
+    started=$SECONDS
+    "scenario_$scenario"
+    echo "== $scenario passed in $((SECONDS - started))s"
+done
