@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Renders the program's windows under Xvfb into docs/: the main window with a
+# few rows, the edit dialog, the Preferences dialog, and the main window at
+# QT_SCALE_FACTOR=2.
+#
+#   scripts/screenshots.sh [PROGRAM]
+#
+# Without PROGRAM, builds the program in build/screenshots first. Needs
+# ImageMagick's `import` besides what scripts/setup.sh installs.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+docs="$root/docs"
+
+if (($# > 0)); then
+    program="$(realpath "$1")"
+else
+    "$root/scripts/setup.sh"
+    cmake -S "$root" -B "$root/build/screenshots" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake --build "$root/build/screenshots" --target tallowmere
+    program="$root/build/screenshots/src/tallowmere"
+fi
+if ! command -v import >/dev/null; then
+    echo "ImageMagick is missing: apt-get install imagemagick" >&2
+    exit 1
+fi
+
+# shellcheck source-path=SCRIPTDIR source=../tests/e2e/xdriver.sh
+source "$root/tests/e2e/xdriver.sh"
+
+mkdir -p "$docs"
+
+# Keeps a window's picture, without the metadata that would change it at
+# every run, in a palette of 128 colours that keeps the files small.
+shoot() {
+    # The last paint may still be on its way.
+    sleep 0.5
+    import -window "$1" "$work/shot.png"
+    convert "$work/shot.png" -strip +dither -colors 128 "PNG8:$docs/$2"
+    echo "wrote docs/$2"
+}
+
+chat="[21:04] <Gordon> anyone up? 192.168.1.20:27016 is back
+[21:05] <Alyx> we're on 10.0.0.12:27015, or try 203.0.113.7:27015
+[21:06] <Barney> 62.75.214.9:27015 has the new map"
+
+# The Preferences dialog shows the folders around the game's, so they are
+# made up too.
+games="$work/home/Games"
+game="$games/Half-Life"
+mkdir -p "$games/Deus Ex" "$games/Diablo II" "$games/Grim Fandango" "$games/Thief"
+{
+    printf '{\r\n'
+    server_block 10.0.0.12 27015 "Black Mesa LAN" 1 1.1.0.4
+    server_block 192.168.1.20 27016 "Barney's crossfire" 1 1.1.0.4
+    server_block 62.75.214.9 27015 "Lambda Core" 1 1.1.0.4
+    server_block 81.19.4.33 27015 "Xen nights" 1 1.1.0.4
+    printf '}\r\n'
+} >"$work/favsvrs.dat"
+
+# show_main_window SCALE: starts the program at that scale with the rows and
+# the chat log pasted in.
+show_main_window() {
+    scale="$1"
+    rm -rf "$game" "$work/config"
+    prepare_game "$game" "$work/config" "$work/favsvrs.dat"
+    mkdir -p "$game/cstrike" "$game/gearbox" "$game/valve"
+    start_program "screens-$scale" "$work/config" "$work/home"
+    wait_main_window
+    offer_clipboard "$chat"
+    client_click $((paste_left + 140)) $((paste_top + 150))
+    keys ctrl+v
+    # The keyboard goes back to the list, so no caret blinks in the picture.
+    client_click 150 250
+}
+
+close_without_saving() {
+    activate_main
+    keys alt+f x
+    local box
+    box="$(wait_window '^I propose the following question:$')"
+    answer_box "$box" alt+n
+    wait_for_end
+}
+
+start_x
+
+show_main_window 1
+shoot "$main_window" main-window.png
+
+client_click 60 "$(row_middle 2)" 2
+editor="$(wait_window '^Edit favourite$')"
+shoot "$editor" edit-dialog.png
+keys Escape
+wait_gone '^Edit favourite$'
+
+activate_main
+keys alt+f p
+prefs="$(wait_window '^Preferences$')"
+shoot "$prefs" preferences.png
+keys Escape
+wait_gone '^Preferences$'
+close_without_saving
+
+show_main_window 2
+shoot "$main_window" main-window-2x.png
+close_without_saving
