@@ -3,6 +3,7 @@
 #include "app/quellan.h"
 #include "favfile/favfileformat.h"
 #include "scripteddialogs.h"
+#include "serverlist/serverlistmodel.h"
 #include "testgamefolder.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@ private slots:
     void menusCarryTheirTextsAndShortcuts();
     void aboutBoxCreditsTheAuthors();
     void keyboardOrderAndAccessibleNames();
+    void theLongestAddressFitsItsColumn();
 };
 
 void MainWindowTest::layoutRule_data() {
@@ -216,6 +218,20 @@ void MainWindowTest::keyboardOrderAndAccessibleNames() {
         QVERIFY2(!order[i]->accessibleName().isEmpty(), qPrintable(order[i]->objectName()));
     }
     QCOMPARE(f.window->remover()->accessibleName(), QStringLiteral("Remove"));
+}
+
+void MainWindowTest::theLongestAddressFitsItsColumn() {
+    MainWindowFixture f;
+    f.window->model()->appendEntry({"255.255.255.255", "27015", "x"});
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    // The view's own idea of the room the cell needs, icon and margins
+    // included.
+    const QAbstractItemView *view = f.window->favs();
+    const int needed = view->sizeHintForColumn(0);
+    const int width = f.window->favs()->header()->sectionSize(0);
+    QVERIFY2(needed <= width, qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(width)));
+    QVERIFY(f.window->favs()->font().pointSizeF() >= 6.0);
 }
 
 QTEST_MAIN(MainWindowTest)

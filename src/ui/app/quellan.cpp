@@ -30,6 +30,10 @@ using namespace LayoutRules;
 
 namespace {
 
+// Room beside an address's text in its column: the gap after the icon and
+// the cell's margins on both sides.
+constexpr int kAddressMargins = 16;
+
 // The finder's caption is long for its button, and most fonts are wider than
 // the one the button was drawn for; rather than cut the caption at both ends,
 // the button's font gives way until the whole caption shows.
@@ -41,6 +45,21 @@ void fitCaption(QPushButton *button, int width) {
         else
             smaller.setPixelSize(smaller.pixelSize() - 1);
         button->setFont(smaller);
+    }
+}
+
+// The longest address, with the row's icon and the view's margins, must
+// fit its column, which was drawn for a smaller font than most platforms
+// use; the list's font gives way (a little) rather than cut addresses short.
+void fitAddresses(QTreeView *view, int columnWidth) {
+    const auto needed = [view] {
+        return view->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255")) +
+               view->iconSize().width() + kAddressMargins;
+    };
+    QFont smaller = view->font();
+    for (int step = 0; step < 6 && needed() > columnWidth && smaller.pointSizeF() > 0; ++step) {
+        smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
+        view->setFont(smaller);
     }
 }
 
@@ -111,6 +130,7 @@ void QUELLAN::createControls() {
     m_finderer->setObjectName(QStringLiteral("finderer"));
     m_finderer->setToolTip(QStringLiteral("Click to search!"));
     fitCaption(m_finderer, toPixels(designArrangement().finderButton.width));
+    fitAddresses(m_favs, toPixels(designArrangement().columns[0]));
     connect(m_finderer, &QPushButton::clicked, this, [this] { m_finder->run(); });
 
     m_remover = new QPushButton(QStringLiteral("Remove"), m_client);
