@@ -50,6 +50,8 @@ private slots:
     void clearOnAnEmptyListStillAsks();
     void removeAndClearCanBeUndoneAndRedone();
     void unwritableUndoBufferLeavesTheListAlone();
+    void undoBufferChangedFromOutside_data();
+    void undoBufferChangedFromOutside();
 };
 
 void RemoveClearTest::removeTakesOutExactlyTheSelectedRows_data() {
@@ -171,6 +173,37 @@ void RemoveClearTest::unwritableUndoBufferLeavesTheListAlone() {
     f.window->clearList();
     QCOMPARE(f.rows().size(), 3);
     QCOMPARE(f.dialogs->shown.size(), 3);
+}
+
+void RemoveClearTest::undoBufferChangedFromOutside_data() {
+    QTest::addColumn<QByteArray>("buffer");
+    QTest::addColumn<bool>("warned");
+    // Not an undo buffer: the list stays, and nothing needs saying.
+    QTest::newRow("first line not *U") << QByteArray("something else\r\n") << false;
+    // Half a list would be worse than none: the list stays, and the user is
+    // told.
+    QTest::newRow("cut short") << QByteArray("*Undo buffer\r\n{\r\n1.2.3.4\r\n") << true;
+}
+
+void RemoveClearTest::undoBufferChangedFromOutside() {
+    QFETCH(QByteArray, buffer);
+    QFETCH(bool, warned);
+    MainWindowFixture f;
+    loadRows(f, 3);
+    select(f, {1});
+    f.window->removeSelected();
+    const ServerEntries reduced = f.rows();
+    f.folder.write("undofile.fud", buffer);
+    f.window->undoafier()->trigger();
+    QCOMPARE(f.rows(), reduced);
+    QVERIFY(!f.window->undoafier()->isEnabled());
+    QVERIFY(f.window->redoafier()->isEnabled());
+    QCOMPARE(f.dialogs->shown.size(), warned ? 1 : 0);
+    if (warned)
+        QVERIFY(f.dialogs->shown[0].text.contains(QStringLiteral("undofile.fud")));
+    // Redo gives back the list Undo recorded.
+    f.window->redoafier()->trigger();
+    QCOMPARE(f.rows(), reduced);
 }
 
 QTEST_MAIN(RemoveClearTest)

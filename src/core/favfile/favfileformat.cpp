@@ -1,9 +1,8 @@
 #include "favfileformat.h"
 
+#include "text/atomicfile.h"
 #include "text/codepage.h"
 #include "text/linewriter.h"
-
-#include <QSaveFile>
 
 namespace {
 
@@ -82,24 +81,14 @@ void writeServerBlock(LineWriter &out, const ServerEntry &entry, QStringView fav
 }
 
 FileResult writeBlankFavourites(const QString &path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return FileResult::failure(path, file.errorString());
-    LineWriter out(&file);
-    out.writeLine("{");
-    writeServerBlock(out,
-                     {QStringLiteral("255.255.255.255"), QStringLiteral("27015"),
-                      QStringLiteral("This is a blank server created by The Tallowmere")},
-                     u"0", u"1.1.0.4");
-    out.writeLine("}");
-    if (!out.ok()) {
-        const QString reason = out.errorString();
-        file.cancelWriting();
-        return FileResult::failure(path, reason);
-    }
-    if (!file.commit())
-        return FileResult::failure(path, file.errorString());
-    return FileResult::success();
+    return writeWholeFile(path, AtomicFile::Durability::Durable, [](LineWriter &out) {
+        out.writeLine("{");
+        writeServerBlock(out,
+                         {QStringLiteral("255.255.255.255"), QStringLiteral("27015"),
+                          QStringLiteral("This is a blank server created by The Tallowmere")},
+                         u"0", u"1.1.0.4");
+        out.writeLine("}");
+    });
 }
 
 } // namespace FavFile

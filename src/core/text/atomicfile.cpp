@@ -1,5 +1,7 @@
 #include "atomicfile.h"
 
+#include "linewriter.h"
+
 #include <QFileInfo>
 
 #include <filesystem>
@@ -105,6 +107,18 @@ void AtomicFile::cancel() {
     m_done = true;
     m_part.close();
     QFile::remove(m_part.fileName());
+}
+
+FileResult writeWholeFile(const QString &path, AtomicFile::Durability durability,
+                          const std::function<void(LineWriter &)> &write) {
+    AtomicFile file(path, durability);
+    if (const FileResult opened = file.open(); !opened)
+        return opened;
+    LineWriter out(&file.file());
+    write(out);
+    if (!out.ok())
+        return FileResult::failure(path, out.errorString());
+    return file.commit();
 }
 
 FileResult keepBackup(const QString &path, const QString &backupPath) {

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+
+class LineWriter;
+
 // A file written whole beside its target ("<target>.part") and then renamed
 // over it, so the target is always either the old file or the complete new
 // one, even if the program is killed half-way.
@@ -45,6 +49,11 @@ private:
     QFile m_part;
     bool m_done = false;
 };
+
+// Writes a whole file through `write` and puts it in place, as AtomicFile
+// does: the file at `path` is the old one or the complete new one.
+FileResult writeWholeFile(const QString &path, AtomicFile::Durability durability,
+                          const std::function<void(LineWriter &)> &write);
 
 // Makes `backupPath` hold the current content of `path`: a hard link to it
 // where the file system has them (the save then replaces `path` by a rename,

@@ -37,6 +37,11 @@ void UndoBuffer::undo() {
     m_main.undoafier()->setEnabled(false);
     m_main.redoafier()->setEnabled(true);
 
+    // The undo section is read before the redo section goes in after it: a
+    // section cut short by a change from outside would otherwise run on into
+    // the redo section and read its lines as entries.
+    FileResult error;
+    const UndoFile::Section section = UndoFile::readUndo(path, &error);
     const FileResult appended = UndoFile::appendRedo(path, m_main.model()->entries());
     if (!appended) {
         // Without the redo section the list of this moment could not be
@@ -47,21 +52,7 @@ void UndoBuffer::undo() {
              appended);
         return;
     }
-    FileResult error;
-    const UndoFile::Section section = UndoFile::readUndo(path, &error);
-    if (!error) {
-        warn(QStringLiteral("The undo buffer could not be read, so nothing was undone."), error);
-        return;
-    }
-    if (!section.found)
-        return;
-    if (!section.complete) {
-        warn(QStringLiteral("The undo buffer is damaged, so nothing was undone."),
-             FileResult::failure(path, QStringLiteral("The file ends inside an entry.")));
-        return;
-    }
-    m_main.model()->replaceEntries(section.entries);
-    m_main.redrawList();
+    restore(section, error, QStringLiteral("undone"));
 }
 
 void UndoBuffer::redo() {
@@ -71,15 +62,25 @@ void UndoBuffer::redo() {
 
     FileResult error;
     const UndoFile::Section section = UndoFile::readNewestRedo(path, &error);
+    restore(section, error, QStringLiteral("redone"));
+}
+
+void UndoBuffer::restore(const UndoFile::Section &section, const FileResult &error,
+                         const QString &done) {
     if (!error) {
-        warn(QStringLiteral("The undo buffer could not be read, so nothing was redone."), error);
+        warn(QStringLiteral("The undo buffer could not be read, so nothing was %1.").arg(done),
+             error);
         return;
     }
+    // A buffer changed from outside since the latest change leaves the list
+    // as it is.
     if (!section.found)
         return;
+    // Half a list is worse than none: a damaged section changes nothing.
     if (!section.complete) {
-        warn(QStringLiteral("The undo buffer is damaged, so nothing was redone."),
-             FileResult::failure(path, QStringLiteral("The file ends inside an entry.")));
+        warn(QStringLiteral("The undo buffer is damaged, so nothing was %1.").arg(done),
+             FileResult::failure(m_main.globals().undoPath,
+                                 QStringLiteral("The file ends inside an entry.")));
         return;
     }
     m_main.model()->replaceEntries(section.entries);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "serverlist/serverentry.h"
+#include "serverlist/undofile.h"
 
 #include <QObject>
 
@@ -26,6 +27,9 @@ public:
     void redo();
 
 private:
-    void warn(const QString &what, const struct FileResult &failure);
+    void warn(const QString &what, const FileResult &failure);
+    // Puts a section read from the buffer in place of the list, or tells
+    // the user why nothing was `done` ("undone", "redone").
+    void restore(const UndoFile::Section &section, const FileResult &error, const QString &done);
     QUELLAN &m_main;
 };
