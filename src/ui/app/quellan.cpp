@@ -26,6 +26,9 @@
 #include <QScreen>
 #include <QTreeView>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace LayoutRules;
 
 namespace {
@@ -34,33 +37,44 @@ namespace {
 // the cell's margins on both sides.
 constexpr int kAddressMargins = 16;
 
+// The largest font, at most `font` and in half points, at which `text`
+// plus `extra` pixels fits `room`. Text width grows in step with the point
+// size, so the size is worked out at once and only checked; each size tried
+// costs the loading of a font, which a window's start cannot spare.
+QFont fittingFont(QFont font, const QString &text, int extra, int room) {
+    const auto widthAt = [&](const QFont &f) {
+        return QFontMetrics(f).horizontalAdvance(text) + extra;
+    };
+    const double size = font.pointSizeF();
+    const int width = widthAt(font);
+    if (width <= room || size <= 0)
+        return font;
+    // Never below two thirds of the platform's size: past that, a cut-off
+    // text reads better than a tiny one.
+    const double smallest = std::max(6.0, size * 2 / 3);
+    double guess = size * (room - extra) / double(width - extra);
+    guess = std::clamp(std::floor(guess * 2) / 2, smallest, size - 0.5);
+    font.setPointSizeF(guess);
+    while (widthAt(font) > room && font.pointSizeF() - 0.5 >= smallest)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    return font;
+}
+
 // The finder's caption is long for its button, and most fonts are wider than
 // the one the button was drawn for; rather than cut the caption at both ends,
 // the button's font gives way until the whole caption shows.
 void fitCaption(QPushButton *button, int width) {
-    QFont smaller = button->font();
-    for (int step = 0; step < 8 && button->sizeHint().width() > width; ++step) {
-        if (smaller.pointSizeF() > 0)
-            smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
-        else
-            smaller.setPixelSize(smaller.pixelSize() - 1);
-        button->setFont(smaller);
-    }
+    const int padding =
+        button->sizeHint().width() - button->fontMetrics().horizontalAdvance(button->text());
+    button->setFont(fittingFont(button->font(), button->text(), padding, width));
 }
 
 // The longest address, with the row's icon and the view's margins, must
 // fit its column, which was drawn for a smaller font than most platforms
 // use; the list's font gives way (a little) rather than cut addresses short.
 void fitAddresses(QTreeView *view, int columnWidth) {
-    const auto needed = [view] {
-        return view->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255")) +
-               view->iconSize().width() + kAddressMargins;
-    };
-    QFont smaller = view->font();
-    for (int step = 0; step < 6 && needed() > columnWidth && smaller.pointSizeF() > 0; ++step) {
-        smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
-        view->setFont(smaller);
-    }
+    view->setFont(fittingFont(view->font(), QStringLiteral("255.255.255.255"),
+                              view->iconSize().width() + kAddressMargins, columnWidth));
 }
 
 } // namespace
