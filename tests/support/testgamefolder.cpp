@@ -113,6 +113,14 @@ void MainWindowFixture::load() {
     window->load();
 }
 
+void MainWindowFixture::loadFavourites(const ServerEntries &rows) {
+    QByteArray blocks;
+    for (const ServerEntry &entry : rows)
+        blocks += TestGameFolder::favouriteBlock(entry);
+    folder.write(QStringLiteral("favsvrs.dat"), "{\r\n" + blocks + "}\r\n");
+    load();
+}
+
 ServerEntries MainWindowFixture::rows() const {
     return window->model()->entries();
 }

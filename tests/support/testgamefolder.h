@@ -56,5 +56,7 @@ struct MainWindowFixture {
 
     // Runs the window's start-up.
     void load();
+    // Writes favsvrs.dat holding `rows` as favourites, then runs start-up.
+    void loadFavourites(const ServerEntries &rows);
     ServerEntries rows() const;
 };

@@ -29,14 +29,6 @@ const QString kInvalid = QStringLiteral(
 const QString kSame = QStringLiteral("This IP is the same as another one already on the list, or "
                                      "has not been altered. No changes will be made.");
 
-void loadWith(MainWindowFixture &f, const ServerEntries &rows) {
-    QByteArray blocks;
-    for (const ServerEntry &entry : rows)
-        blocks += TestGameFolder::favouriteBlock(entry);
-    f.folder.write(QStringLiteral("favsvrs.dat"), "{\r\n" + blocks + "}\r\n");
-    f.load();
-}
-
 // Double-clicks row `row` (1-based) of the list, as the user opens the dialog.
 EditDialog *doubleClickRow(MainWindowFixture &f, int row) {
     QTreeView *favs = f.window->favs();
@@ -87,7 +79,7 @@ void EditDialogTest::opensOnlyForExactlyOneSelectedRow_data() {
 void EditDialogTest::opensOnlyForExactlyOneSelectedRow() {
     QFETCH(QList<int>, selected);
     MainWindowFixture f;
-    loadWith(f, {kAlpha, kBravo, kCharlie});
+    f.loadFavourites({kAlpha, kBravo, kCharlie});
     QItemSelectionModel *selection = f.window->favs()->selectionModel();
     selection->clearSelection();
     for (int row : selected)
@@ -104,7 +96,7 @@ void EditDialogTest::opensOnlyForExactlyOneSelectedRow() {
 
 void EditDialogTest::showsTheRowInItsControls() {
     MainWindowFixture f;
-    loadWith(f, {kAlpha, kBravo, kCharlie});
+    f.loadFavourites({kAlpha, kBravo, kCharlie});
     EditDialog *dialog = doubleClickRow(f, 2);
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
@@ -192,7 +184,7 @@ void EditDialogTest::confirming() {
     QFETCH(ServerEntry, row2);
     QFETCH(bool, invalid);
     MainWindowFixture f;
-    loadWith(f, {kAlpha, kBravo, kCharlie});
+    f.loadFavourites({kAlpha, kBravo, kCharlie});
     QPointer<EditDialog> dialog = doubleClickRow(f, 2);
     QVERIFY(dialog);
     dialog->ip()->setText(ip);
@@ -234,7 +226,7 @@ void EditDialogTest::confirming() {
 
 void EditDialogTest::nameOnlyChangeKeepsThePlaceAndOneUndoBringsTheOldNameBack() {
     MainWindowFixture f;
-    loadWith(f, {kAlpha, kBravo, kCharlie});
+    f.loadFavourites({kAlpha, kBravo, kCharlie});
     EditDialog *dialog = doubleClickRow(f, 2);
     QVERIFY(dialog);
     dialog->sname()->setText(QStringLiteral("Bravo, renamed"));
@@ -263,7 +255,7 @@ void EditDialogTest::duplicateMessage() {
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, staysOpen);
     MainWindowFixture f;
-    loadWith(f, {kAlpha, kBravo, kCharlie});
+    f.loadFavourites({kAlpha, kBravo, kCharlie});
     QPointer<EditDialog> dialog = doubleClickRow(f, 2);
     QVERIFY(dialog);
     // Row 3's address and port, typed differently around them.
@@ -303,7 +295,7 @@ void EditDialogTest::everyWayOutEnablesTheMainWindow_data() {
 void EditDialogTest::everyWayOutEnablesTheMainWindow() {
     QFETCH(WayOut, way);
     MainWindowFixture f;
-    loadWith(f, {kAlpha, kBravo});
+    f.loadFavourites({kAlpha, kBravo});
     QPointer<EditDialog> dialog = doubleClickRow(f, 1);
     QVERIFY(dialog);
     dialog->ip()->setText(QStringLiteral("9.9.9.9:99"));
@@ -336,7 +328,7 @@ void EditDialogTest::everyWayOutEnablesTheMainWindow() {
 void EditDialogTest::rowWithoutAnAddressIsShownWholeButCannotBeConfirmed() {
     MainWindowFixture f;
     const ServerEntry named{"play.example-server.net", "27015", "By name"};
-    loadWith(f, {named});
+    f.loadFavourites({named});
     EditDialog *dialog = doubleClickRow(f, 1);
     QVERIFY(dialog);
     QCOMPARE(dialog->ip()->text(), QStringLiteral("play.example-server.net:27015"));
@@ -349,7 +341,7 @@ void EditDialogTest::rowWithoutAnAddressIsShownWholeButCannotBeConfirmed() {
 
 void EditDialogTest::lineBreaksInTheNameBecomeSpaces() {
     MainWindowFixture f;
-    loadWith(f, {});
+    f.loadFavourites({});
     // A list file can bring in a name with a lone LF.
     f.window->model()->appendEntry({"1.2.3.4", "80", "two\nlines\r"});
     EditDialog *dialog = doubleClickRow(f, 1);
@@ -361,7 +353,7 @@ void EditDialogTest::lineBreaksInTheNameBecomeSpaces() {
 
 void EditDialogTest::unwritableUndoBufferKeepsTheDialogOpen() {
     MainWindowFixture f;
-    loadWith(f, {kAlpha});
+    f.loadFavourites({kAlpha});
     QFile::remove(f.folder.file(QStringLiteral("undofile.fud")));
     QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("undofile.fud")));
     EditDialog *dialog = doubleClickRow(f, 1);

@@ -33,16 +33,6 @@ ServerEntry added(const QString &address, const QString &port) {
     return {address, port, kAdded};
 }
 
-// A started main window whose list holds `rows`, loaded from favsvrs.dat as
-// at a normal start.
-void loadWith(MainWindowFixture &f, const ServerEntries &rows) {
-    QByteArray blocks;
-    for (const ServerEntry &entry : rows)
-        blocks += TestGameFolder::favouriteBlock(entry);
-    f.folder.write(QStringLiteral("favsvrs.dat"), "{\r\n" + blocks + "}\r\n");
-    f.load();
-}
-
 void runFinder(MainWindowFixture &f, const QString &text) {
     f.window->tbox()->setPlainText(text);
     f.window->finderer()->click();
@@ -112,7 +102,7 @@ void FinderTest::workedRuns() {
     QFETCH(ServerEntries, before);
     QFETCH(ServerEntries, rowsAdded);
     MainWindowFixture f;
-    loadWith(f, before);
+    f.loadFavourites(before);
     QCOMPARE(f.rows(), before);
     const QByteArray loadedSnapshot = f.folder.read(kUndoFile);
 
@@ -141,7 +131,7 @@ void FinderTest::workedRuns() {
 
 void FinderTest::oneUndoTakesBackOnlyTheLastRowOfTheLatestRun() {
     MainWindowFixture f;
-    loadWith(f, {old("9.9.9.9", "27015")});
+    f.loadFavourites({old("9.9.9.9", "27015")});
     runFinder(f, QStringLiteral("first run 8.8.8.8:1"));
     QWidget *progr = f.window->finder()->progr();
     runFinder(f, QStringLiteral("1.1.1.1:1\n2.2.2.2:2\n3.3.3.3:3"));
@@ -162,7 +152,7 @@ void FinderTest::oneUndoTakesBackOnlyTheLastRowOfTheLatestRun() {
 
 void FinderTest::progressWindowDuringARun() {
     MainWindowFixture f;
-    loadWith(f, {});
+    f.loadFavourites({});
     const QString text = QStringLiteral("look: 1.2.3.4:80");
 
     struct Seen {
@@ -230,7 +220,7 @@ void FinderTest::progressWindowDuringARun() {
 
 void FinderTest::emptyPasteBoxShowsNothing() {
     MainWindowFixture f;
-    loadWith(f, {old("1.2.3.4", "80")});
+    f.loadFavourites({old("1.2.3.4", "80")});
     const QByteArray snapshot = f.folder.read(kUndoFile);
     runFinder(f, QString());
     QVERIFY(!f.window->finder()->progr());
@@ -261,7 +251,7 @@ void FinderTest::enterInThePasteBox() {
     MainWindowFixture f;
     if (!addonenter.isNull())
         f.folder.setSetting(QStringLiteral("Addonenter"), addonenter);
-    loadWith(f, {});
+    f.loadFavourites({});
     QCOMPARE(f.folder.hasSetting(QStringLiteral("Addonenter")), !addonenter.isNull());
 
     QPlainTextEdit *tbox = f.window->tbox();
@@ -281,7 +271,7 @@ void FinderTest::enterInThePasteBox() {
 
 void FinderTest::textOverTheLimitTakesTheFailurePath() {
     MainWindowFixture f;
-    loadWith(f, {old("9.9.9.9", "1")});
+    f.loadFavourites({old("9.9.9.9", "1")});
     const QByteArray snapshot = f.folder.read(kUndoFile);
     const QString text = QStringLiteral("1.2.3.4:80 ") + QString(32768 - 11, u'x');
     QCOMPARE(text.size(), 32768);
@@ -318,7 +308,7 @@ void FinderTest::textOverTheLimitTakesTheFailurePath() {
 // as a non-digit: the port is complete.
 void FinderTest::textOfExactlyTheLimitIsScannedToItsEnd() {
     MainWindowFixture f;
-    loadWith(f, {});
+    f.loadFavourites({});
     const QString text = QString(32767 - 10, u' ') + QStringLiteral("1.2.3.4:80");
     QCOMPARE(text.size(), 32767);
     runFinder(f, text);
@@ -342,7 +332,7 @@ void FinderTest::unwritableUndoBufferLeavesTheListAsItWas() {
     QFETCH(bool, failAfterFirstRow);
     MainWindowFixture f;
     const ServerEntries before = {old("9.9.9.9", "1")};
-    loadWith(f, before);
+    f.loadFavourites(before);
     if (failAfterFirstRow) {
         connect(
             f.window->model(), &QAbstractItemModel::rowsInserted, f.window.get(),
@@ -369,7 +359,7 @@ void FinderTest::unwritableUndoBufferLeavesTheListAsItWas() {
 // run must not write the buffer again afterwards.
 void FinderTest::closingTheMainWindowStopsARun() {
     MainWindowFixture f;
-    loadWith(f, {});
+    f.loadFavourites({});
     f.dialogs->answers.enqueue(QMessageBox::No);
     // Close once the scan is past the second address (its colon is at
     // position 18, and one port digit was stepped over).

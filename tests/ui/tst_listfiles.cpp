@@ -19,14 +19,6 @@ const QByteArray kHeader =
     "*This is the start of a sever list export file, created by the Tallowmere\r\n";
 const QString kImported = QStringLiteral("File imported: Any duplicates were not added.");
 
-void loadRows(MainWindowFixture &f, const ServerEntries &rows) {
-    QByteArray blocks;
-    for (const ServerEntry &e : rows)
-        blocks += TestGameFolder::favouriteBlock(e);
-    f.folder.write("favsvrs.dat", "{\r\n" + blocks + "}\r\n");
-    f.load();
-}
-
 QByteArray block(const ServerEntry &e) {
     return "{\r\n" + e.address.toLatin1() + "\r\n" + e.port.toLatin1() + "\r\n" +
            e.name.toLatin1() + "\r\n";
@@ -49,7 +41,7 @@ private slots:
 
 void ListFilesTest::exportWritesTheListAndTellsWhere() {
     MainWindowFixture f;
-    loadRows(f, {kA, kB});
+    f.loadFavourites({kA, kB});
     const QString target = f.folder.file("export1");
     f.dialogs->files.enqueue(target);
     f.window->exporter()->trigger();
@@ -75,7 +67,7 @@ void ListFilesTest::exportWritesTheListAndTellsWhere() {
 
 void ListFilesTest::exportOfAnEmptyListIsTwoLines() {
     MainWindowFixture f;
-    loadRows(f, {});
+    f.loadFavourites({});
     f.dialogs->files.enqueue(f.folder.file("empty.fsv"));
     f.window->exporter()->trigger();
     QCOMPARE(f.folder.read("empty.fsv"), kHeader + "@End of file\r\n");
@@ -83,7 +75,7 @@ void ListFilesTest::exportOfAnEmptyListIsTwoLines() {
 
 void ListFilesTest::exportThenImportAddsNothingButIsUndoable() {
     MainWindowFixture f;
-    loadRows(f, {kA, kB});
+    f.loadFavourites({kA, kB});
     f.dialogs->files.enqueue(f.folder.file("mine.fsv"));
     f.window->exporter()->trigger();
     f.dialogs->files.enqueue(f.folder.file("mine.fsv"));
@@ -127,7 +119,7 @@ void ListFilesTest::import() {
     QFETCH(ServerEntries, rows);
     QFETCH(bool, success);
     MainWindowFixture f;
-    loadRows(f, {kA});
+    f.loadFavourites({kA});
     f.folder.write("in.fsv", file);
     f.dialogs->files.enqueue(f.folder.file("in.fsv"));
     f.window->importer()->trigger();
@@ -141,7 +133,7 @@ void ListFilesTest::import() {
 
 void ListFilesTest::invalidFileIsRefusedWithoutASnapshot() {
     MainWindowFixture f;
-    loadRows(f, {kA});
+    f.loadFavourites({kA});
     const QByteArray buffer = f.folder.read("undofile.fud");
     QByteArray binary;
     for (int i = 0; i < 4096; ++i)
@@ -162,7 +154,7 @@ void ListFilesTest::invalidFileIsRefusedWithoutASnapshot() {
 
 void ListFilesTest::cancelAndUnreadableFilesEndQuietly() {
     MainWindowFixture f;
-    loadRows(f, {kA});
+    f.loadFavourites({kA});
     f.dialogs->files.enqueue(QString());
     f.window->importer()->trigger();
     f.dialogs->files.enqueue(QString());
@@ -180,7 +172,7 @@ void ListFilesTest::cancelAndUnreadableFilesEndQuietly() {
 
 void ListFilesTest::failedExportLeavesTheOldFile() {
     MainWindowFixture f;
-    loadRows(f, {kA, kB});
+    f.loadFavourites({kA, kB});
     f.folder.write("old.fsv", "old content");
     QFile::setPermissions(f.folder.file("old.fsv"), QFileDevice::ReadOwner);
     f.dialogs->files.enqueue(f.folder.file("old.fsv"));

@@ -21,11 +21,10 @@ ServerEntry row(int n) {
 
 // A loaded main window whose list holds rows 1 to `count`.
 void loadRows(MainWindowFixture &f, int count) {
-    QByteArray blocks;
+    ServerEntries rows;
     for (int n = 1; n <= count; ++n)
-        blocks += TestGameFolder::favouriteBlock(row(n));
-    f.folder.write("favsvrs.dat", "{\r\n" + blocks + "}\r\n");
-    f.load();
+        rows.append(row(n));
+    f.loadFavourites(rows);
     QCOMPARE(f.window->model()->entryCount(), count);
 }
 

@@ -32,10 +32,7 @@ QRect screenArea() {
 }
 
 void loadOneRow(MainWindowFixture &f) {
-    f.folder.write("favsvrs.dat",
-                   "{\r\n" + TestGameFolder::favouriteBlock({"10.0.0.1", "27015", "Alpha"}) +
-                       "}\r\n");
-    f.load();
+    f.loadFavourites({{"10.0.0.1", "27015", "Alpha"}});
     f.window->favs()->selectionModel()->select(f.window->model()->index(0, 0),
                                                QItemSelectionModel::ClearAndSelect |
                                                    QItemSelectionModel::Rows);

@@ -7,7 +7,18 @@
 
 namespace {
 constexpr char kGroup[] = "Config/";
+
+// Parses a stored number; false when the text is not one.
+bool parseStoredNumber(const QString &text, double *value) {
+    bool ok = false;
+    const double parsed = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(parsed))
+        return false;
+    *value = parsed;
+    return true;
 }
+
+} // namespace
 
 SettingsStore::SettingsStore()
     : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
@@ -24,15 +35,6 @@ QString SettingsStore::readSetting(const QString &key, const QString &defaultTex
 
 QString SettingsStore::readSetting(const QString &key, int defaultValue) const {
     return readSetting(key, QString::number(defaultValue));
-}
-
-bool parseStoredNumber(const QString &text, double *value) {
-    bool ok = false;
-    const double parsed = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(parsed))
-        return false;
-    *value = parsed;
-    return true;
 }
 
 double SettingsStore::readNumber(const QString &key, double defaultValue) const {

@@ -43,6 +43,3 @@ public:
 private:
     std::unique_ptr<QSettings> m_settings;
 };
-
-// Parses a stored number; false when the text is not one.
-bool parseStoredNumber(const QString &text, double *value);

@@ -3,6 +3,8 @@
 #include "app/programicon.h"
 #include "serverlist/entryblocks.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 ServerListModel::ServerListModel(QObject *parent)
@@ -148,12 +150,12 @@ bool ServerListModel::readBlocks(LineReader &in, bool skipDuplicates) {
         return read.complete;
     }
     ServerEntries fresh;
-    QHash<Key, bool> seen;
+    QSet<Key> seen;
     for (const ServerEntry &entry : read.entries) {
         const Key key = keyOf(entry);
         if (m_keyCounts.contains(key) || seen.contains(key))
             continue;
-        seen.insert(key, true);
+        seen.insert(key);
         fresh.append(entry);
     }
     appendEntries(fresh);
