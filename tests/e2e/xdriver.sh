@@ -80,9 +80,12 @@ wait_until() {
 
 start_x() {
     # Xvfb picks a free display itself and writes its number once it takes
-    # connections.
+    # connections. Two servers started at the same moment can both pick the
+    # same one, so tests running side by side start theirs one at a time.
+    exec 8>"${TMPDIR:-/tmp}/tallowmere-e2e-xvfb.lock"
+    flock 8
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
-        3>"$work/display" >"$work/xvfb.log" 2>&1 &
+        3>"$work/display" 8>&- >"$work/xvfb.log" 2>&1 &
     background+=("$!")
     local xvfb_pid=$!
     local deadline=$((SECONDS + wait_limit))
@@ -93,6 +96,13 @@ start_x() {
     done
     DISPLAY=":$(tr -dc '0-9' <"$work/display")"
     export DISPLAY
+    until xdotool getdisplaygeometry >/dev/null 2>&1; do
+        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb stopped: $(cat "$work/xvfb.log")"
+        ((SECONDS < deadline)) || fail "the X server on $DISPLAY takes no connections"
+        sleep 0.05
+    done
+    flock -u 8
+    exec 8>&-
     echo "X server on $DISPLAY"
 }
 
