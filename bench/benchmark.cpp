@@ -131,15 +131,16 @@ QString digitSoup() {
     return text;
 }
 
-// The finder's walk without the window: every position, clearing after a hit.
+// The finder's walk without the window: runs of positions up to each hit,
+// clearing after it and going on at the port's first digit.
 int scanAll(const QString &text) {
     AddressScanner scanner;
     int hits = 0;
-    for (qsizetype p = 1; p <= text.size(); ++p) {
-        if (scanner.scanAt(text, p)) {
-            ++hits;
-            scanner.clear();
-        }
+    qsizetype p = 1;
+    while (qsizetype hit = scanner.scanUntilHit(text, p, text.size())) {
+        ++hits;
+        scanner.clear();
+        p = hit + 1;
     }
     return hits;
 }
@@ -367,7 +368,7 @@ void benchFinder() {
         g_rows.push_back(
             {QStringLiteral("Finder %1, %2 rows added (s)").arg(QLatin1String(name)).arg(added),
              QString::number(seconds, 'f', 3) + QStringLiteral(" s"),
-             QString::number(scannerAlone, 'f', 4) + QStringLiteral(" s scanner alone"),
+             QString::number(scannerAlone * 1e3, 'f', 3) + QStringLiteral(" ms scanner alone"),
              QString::number(seconds / scannerAlone, 'f', 0) + QLatin1Char('x'),
              QStringLiteral("< 0.5 s"), seconds < 0.5});
     }

@@ -1,6 +1,9 @@
 #include "serverlist/addressscanner.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <functional>
 
 class AddressScannerTest : public QObject {
     Q_OBJECT
@@ -11,7 +14,81 @@ private slots:
     void stateAfterScanning();
     void firstHitStartsFromACleanState();
     void clearEmptiesEverything();
+    void scanUntilHitStepsAsScanAt_data();
+    void scanUntilHitStepsAsScanAt();
 };
+
+namespace {
+
+// Where a walk stopped and the scanner's whole state there.
+struct Stop {
+    qsizetype position = 0;
+    bool hit = false;
+    QString address;
+    QString port;
+    int dots = 0;
+    int digits = 0;
+    friend bool operator==(const Stop &, const Stop &) = default;
+};
+
+QString describe(const QList<Stop> &stops) {
+    QStringList lines;
+    for (const Stop &stop : stops)
+        lines << QStringLiteral("%1%2 '%3' '%4' %5/%6")
+                     .arg(stop.position)
+                     .arg(stop.hit ? QStringLiteral(" hit") : QString())
+                     .arg(stop.address, stop.port)
+                     .arg(stop.dots)
+                     .arg(stop.digits);
+    return lines.join(u'\n');
+}
+
+using ScanRange = std::function<qsizetype(AddressScanner &, const QString &, qsizetype, qsizetype)>;
+
+// Walks the whole text in pieces of `piece` positions as the finder does,
+// going on after the port of every hit or at its first digit, and notes
+// the state at the end of every piece and at every hit.
+QList<Stop> walk(const QString &text, qsizetype piece, bool skipPorts, const ScanRange &scan) {
+    AddressScanner scanner;
+    QList<Stop> stops;
+    qsizetype p = 1;
+    while (p <= text.size()) {
+        const qsizetype last = std::min(text.size(), p + piece - 1);
+        const qsizetype hit = scan(scanner, text, p, last);
+        stops.append({hit ? hit : last, hit != 0, scanner.addressText(), scanner.portText(),
+                      scanner.dotCount(), scanner.digitCount()});
+        if (!hit) {
+            p = last + 1;
+            continue;
+        }
+        p = hit + 1 + (skipPorts ? scanner.portText().size() : 0);
+        scanner.clear();
+    }
+    return stops;
+}
+
+qsizetype stepByStep(AddressScanner &scanner, const QString &text, qsizetype from, qsizetype to) {
+    for (qsizetype p = from; p <= to; ++p) {
+        if (scanner.scanAt(text, p))
+            return p;
+    }
+    return 0;
+}
+
+qsizetype inRuns(AddressScanner &scanner, const QString &text, qsizetype from, qsizetype to) {
+    return scanner.scanUntilHit(text, from, to);
+}
+
+QString randomText(quint32 seed, const char *alphabet, int length) {
+    QRandomGenerator random(seed);
+    const int size = int(qstrlen(alphabet));
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QLatin1Char(alphabet[random.bounded(size)]);
+    return text;
+}
+
+} // namespace
 
 // The hit is given as "address:port", or empty for none.
 void AddressScannerTest::firstHit_data() {
@@ -182,6 +259,63 @@ void AddressScannerTest::clearEmptiesEverything() {
     QVERIFY(scanner.portText().isEmpty());
     QCOMPARE(scanner.dotCount(), 0);
     QCOMPARE(scanner.digitCount(), 0);
+}
+
+// Whole walks taken in runs must stop where walks of single steps stop, with
+// the same state. Texts of 32 characters and more are also taken an address
+// at a time, so every case is tried short and padded out.
+void AddressScannerTest::scanUntilHitStepsAsScanAt_data() {
+    QTest::addColumn<QString>("text");
+    QStringList texts = {
+        QStringLiteral("Join us at 192.168.0.10:27015 tonight"),
+        QStringLiteral("12345.6.7.8:80"),
+        QStringLiteral("1.2.3.4:123456.7.8.9:80"),
+        QStringLiteral("1.2.3.44:123456.7.8.9:80"),
+        QStringLiteral("1.2.3.444:1234567.8.9.1:80"),
+        QStringLiteral("1.2.3.4:1234567"),
+        QStringLiteral("1.2.3.4:5.6.7.8:9"),
+        QStringLiteral("1.2.3.4:80:90 1.2.3.4.5:80 1..2.3.4:80 1.2.3.:80 1.2.3.4 :80"),
+        QStringLiteral("001.002.003.004:00080 999.999.999.999:99999"),
+        QStringLiteral("1.2.3.4.5.6.7.8.9.10.11.12.13.14.15:80"),
+        QStringLiteral("1234567.1.2.3:4"),
+        QStringLiteral("12345678.1.2.3:4 123456789.1.2.3:4"),
+    };
+    texts << QString::fromUtf8("1.2.3.\xd9\xa4:80 1.2.3.4:\xd9\xa8\xd9\xa0 1.2.3.4:80\xef\xbc\x90");
+    for (quint32 seed = 1; seed <= 4; ++seed) {
+        texts << randomText(seed, "0123456789..::", 600);
+        texts << randomText(seed, "0123456789.:", 600);
+        texts << randomText(seed, "0123.:x ", 600);
+    }
+    // Addresses at every offset in the scanner's blocks of 64 characters,
+    // and ports that are cut, refused or followed by more digits there.
+    for (int offset = 0; offset < 140; ++offset) {
+        texts << QString(offset, u'x') +
+                     QStringLiteral("255.255.255.255:123456 1.2.3.4:123456 11.22.33.44:55555 "
+                                    "9.8.7.6:1234567 1.2.3.4:8 255.255.255.255:27015\n1.1.1.1:1");
+    }
+    const QString padding(40, u'x');
+    for (const QString &text : std::as_const(texts)) {
+        QTest::addRow("%s", qPrintable(text.left(40))) << text;
+        QTest::addRow("padded %s", qPrintable(text.left(40))) << padding + text + padding;
+        QTest::addRow("after digits %s", qPrintable(text.left(40)))
+            << QStringLiteral("1.2.") + text + QStringLiteral("9.9");
+    }
+}
+
+void AddressScannerTest::scanUntilHitStepsAsScanAt() {
+    QFETCH(QString, text);
+    for (const qsizetype piece : {qsizetype(1), qsizetype(3), qsizetype(17), text.size() + 1}) {
+        for (const bool skipPorts : {false, true}) {
+            const QList<Stop> expected = walk(text, piece, skipPorts, stepByStep);
+            const QList<Stop> actual = walk(text, piece, skipPorts, inRuns);
+            if (actual != expected) {
+                qWarning("pieces of %lld, %s ports\nexpected:\n%s\nactual:\n%s",
+                         static_cast<long long>(piece), skipPorts ? "skipping" : "rescanning",
+                         qPrintable(describe(expected)), qPrintable(describe(actual)));
+            }
+            QVERIFY(actual == expected);
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(AddressScannerTest)

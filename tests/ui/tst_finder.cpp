@@ -361,15 +361,16 @@ void FinderTest::closingTheMainWindowStopsARun() {
     MainWindowFixture f;
     f.loadFavourites({});
     f.dialogs->answers.enqueue(QMessageBox::No);
-    // Close once the scan is past the second address (its colon is at
-    // position 18, and one port digit was stepped over).
     // A run over a text without addresses changes nothing and makes the bar.
     runFinder(f, QStringLiteral("no address here"));
     QVERIFY(f.window->finder()->prog());
+    // Close once the scan is past the second address: its colon is at
+    // position 18 and one port digit was stepped over, so position 20 is
+    // the 18th examined.
     bool closing = false;
     connect(f.window->finder()->prog(), &QProgressBar::valueChanged, f.window.get(),
             [&](int value) {
-                if (value >= 20 && !closing) {
+                if (value >= 18 && !closing) {
                     closing = true;
                     QTimer::singleShot(0, f.window.get(), [&] { f.window->close(); });
                 }

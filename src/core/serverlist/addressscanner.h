@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // Recognises server addresses of the form a.b.c.d:port in free text, one
 // character position at a time. This is the only place that decides what an
@@ -36,6 +37,18 @@ public:
     // colon reads up to six positions ahead for the port; positions past the
     // end count as non-digits.
     bool scanAt(const QString &text, qsizetype p);
+
+    // Scans positions `from` to `to` in turn, exactly as scanAt would, and
+    // stops at the first hit. Returns the position of the hit, or 0 when
+    // there is none up to `to`; the state is then as scanAt leaves it.
+    //
+    // This is how whole texts are walked: it takes runs of digits, whole
+    // addresses and the stretches between them in one step each, where
+    // calling scanAt for every position would decide character by
+    // character. It keeps what it learnt of the text for the next call on
+    // the same text, holding a reference to it; a text made with
+    // QString::fromRawData must not change while it is being scanned.
+    qsizetype scanUntilHit(const QString &text, qsizetype from, qsizetype to);
 
     // The first address and port in `text`, scanning from a cleared state;
     // nothing when there is none.
@@ -71,9 +84,38 @@ private:
     void pushLong(char16_t c);
     bool readPort(const QString &text, qsizetype p);
 
-    char16_t m_address[kShortAddress] = {};
+    // scanUntilHit's part. While no port is held, the state is fully told by
+    // where its address text starts in the text and by the two counts, so a
+    // stretch of the text is scanned with those alone and the address text
+    // is copied out only where the stretch ends.
+    enum class StretchEnd { Hit, RefusedPort, Limit };
+    bool heldTextEndsAt(const char16_t *chars, qsizetype end) const;
+    StretchEnd scanStretch(const QString &text, qsizetype &at, qsizetype to);
+    void hold(const char16_t *from, qsizetype length, int dots, int digits,
+              const char16_t *textEnd);
+
+    // Which of 64 characters in a row are digits and which are dots, one
+    // bit each. Steps over whole runs are then a matter of counting bits,
+    // and the classes of a block are worked out before any step needs them.
+    struct Classes {
+        quint64 digits = 0;
+        quint64 dots = 0;
+    };
+    void startClassifying(const QString &text);
+    void classifyBlocksTo(qsizetype block);
+    // The 64 bits of each class from 0-based position `i` on.
+    Classes classesFrom(qsizetype i);
+
+    // One spare, so that an address can be copied in one fixed-size move.
+    char16_t m_address[kShortAddress + 1] = {};
     char16_t m_port[kReadAhead] = {};
     QString m_longAddress;
+    // The text the classes were taken from, held so that its characters
+    // cannot change or go while the classes are kept; blocks are classified
+    // as the scan reaches them.
+    QString m_classifiedText;
+    std::vector<Classes> m_classes;
+    qsizetype m_classifiedBlocks = 0;
     int m_addressLength = 0;
     int m_portLength = 0;
     int m_dotCount = 0;

@@ -28,6 +28,11 @@ const QString kAddedName = QStringLiteral("Added by The Tallowmere");
 // any server list page, so the limit stays.
 constexpr qsizetype kMaxText = 32767;
 
+// The window's events are let through before every stretch of this many
+// positions and after every hit: often enough that it answers at once, and
+// seldom enough that the scan itself is over in a blink.
+constexpr qsizetype kPositionsPerPump = 256;
+
 // The progress window sits centred on the screen for the moment a scan
 // takes and cannot be dragged away. Qt has no flag for an immovable window,
 // so a move is undone; a window manager that insists on a place of its own
@@ -142,16 +147,26 @@ Finder::Ending Finder::scan(const QString &text, int &added) {
     const QPointer<Finder> alive(this);
     AddressScanner scanner;
     int examined = 0;
-    for (qsizetype p = 1; p <= text.size(); ++p) {
-        m_prog->setValue(++examined);
+    qsizetype p = 1;
+    while (p <= text.size()) {
+        // The bar counts the positions examined, the one about to be
+        // examined included, as the events see it.
+        m_prog->setValue(examined + 1);
         QCoreApplication::processEvents();
         if (!alive)
             return Ending::Destroyed;
         if (m_stopRequested)
             return Ending::Stopped;
 
-        if (!scanner.scanAt(text, p))
+        const qsizetype last = std::min(text.size(), p + kPositionsPerPump - 1);
+        const qsizetype hit = scanner.scanUntilHit(text, p, last);
+        examined += static_cast<int>((hit ? hit : last) - p + 1);
+        m_prog->setValue(examined);
+        if (!hit) {
+            p = last + 1;
             continue;
+        }
+        p = hit;
         if (!list.isListed(scanner.addressText(), scanner.portText()) &&
             !m_foundKeys.contains({scanner.addressText(), scanner.portText()})) {
             // Only the snapshot before the last row of the run can ever be
@@ -171,6 +186,7 @@ Finder::Ending Finder::scan(const QString &text, int &added) {
         // A duplicate resumes at the port's first digit, which may begin an
         // address of its own.
         scanner.clear();
+        ++p;
     }
     return Ending::Finished;
 }
