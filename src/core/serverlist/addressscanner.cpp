@@ -16,7 +16,9 @@ constexpr qsizetype kBlock = 64;
 // Blocks classified at a time once the scan reaches unclassified text:
 // enough to keep the classifying out of the way of the steps, few enough
 // that a scan stopping at an early hit has not paid for the whole text.
-constexpr qsizetype kBlocksAhead = 4;
+constexpr qsizetype kBlocksAhead = 8;
+// Far enough before any position that bits taken from there never count.
+constexpr qsizetype kNoWindow = -2 * kBlock;
 
 bool isAsciiDigit(char16_t c) {
     return static_cast<unsigned>(c - u'0') <= 9u;
@@ -36,10 +38,11 @@ bool isPort(int digits) {
 
 namespace {
 
-// 0xFFFF in each lane that holds one of the ten digits.
+// 0xFFFF in each lane that holds one of the ten digits. The digits are moved
+// to the bottom of the signed range, where one comparison finds them.
 __m128i digitLanes(__m128i chars) {
-    const __m128i offset = _mm_sub_epi16(chars, _mm_set1_epi16(u'0'));
-    return _mm_cmpeq_epi16(_mm_subs_epu16(offset, _mm_set1_epi16(9)), _mm_setzero_si128());
+    const __m128i moved = _mm_add_epi16(chars, _mm_set1_epi16(qint16(0x8000 - u'0')));
+    return _mm_cmplt_epi16(moved, _mm_set1_epi16(qint16(0x8000 + 10)));
 }
 
 // Sixteen lanes of 0xFFFF or 0 as sixteen bits.
@@ -80,10 +83,12 @@ void AddressScanner::pushLong(char16_t c) {
 
 void AddressScanner::startClassifying(const QString &text) {
     m_classifiedText = text;
+    m_classifiedChars = reinterpret_cast<const char16_t *>(m_classifiedText.constData());
     // One block past the last character's, so that bits can always be
     // taken from two blocks in a row; past the end every bit is 0.
     m_classes.assign(text.size() / kBlock + 2, Classes());
     m_classifiedBlocks = 0;
+    m_windowBase = kNoWindow;
 }
 
 void AddressScanner::classifyBlocksTo(qsizetype block) {
@@ -162,11 +167,13 @@ AddressScanner::scanStretch(const QString &text, qsizetype &at, qsizetype to) {
     // on. At least kAhead of the bits from any position are known: enough
     // for an address, its colon and the six digits the read-ahead looks at.
     constexpr qsizetype kAhead = 22;
-    qsizetype base = at;
-    Classes fetched = classesFrom(at);
+    // The last call's bits are taken on when they still reach far enough:
+    // the walk goes on just after its hit.
+    qsizetype base = m_windowBase;
+    Classes fetched = m_window;
     const auto classesAt = [&](qsizetype p) -> Classes {
         const qsizetype moved = p - base;
-        if (moved > kBlock - kAhead) {
+        if (static_cast<size_t>(moved) > static_cast<size_t>(kBlock - kAhead)) {
             base = p;
             fetched = classesFrom(p);
             return fetched;
@@ -209,18 +216,22 @@ AddressScanner::scanStretch(const QString &text, qsizetype &at, qsizetype to) {
             const Classes classes = classesAt(i);
             const int run = std::countr_zero(~classes.digits);
             if (run <= 3) {
+                // The top bit stands in for "none": no address reaches that
+                // far, and the counts never meet an empty set of bits.
+                constexpr quint64 kNone = quint64(1) << 63;
                 const quint64 second = classes.dots & (classes.dots - 1);
                 const quint64 third = second & (second - 1);
                 const quint64 fourth = third & (third - 1);
-                const int dot2 = std::countr_zero(second);
-                const int dot3 = std::countr_zero(third);
-                const int end = std::countr_zero(~(classes.digits | classes.dots));
+                const int dot2 = std::countr_zero(second | kNone);
+                const int dot3 = std::countr_zero(third | kNone);
+                const int end = std::countr_zero(~(classes.digits | classes.dots) | kNone);
                 const int lastGroup = end - dot3 - 1;
-                const bool address = std::countr_zero(classes.dots) == run &&
+                const bool address = std::countr_zero(classes.dots | kNone) == run &&
                                      isGroup(dot2 - run - 1) && isGroup(dot3 - dot2 - 1) &&
-                                     isGroup(lastGroup) && std::countr_zero(fourth) > end;
+                                     isGroup(lastGroup) && std::countr_zero(fourth | kNone) > end;
                 // Only counts when `address` holds, which puts `end` below 16.
-                const int port = std::countr_zero(~(classes.digits >> ((end + 1) % kBlock)));
+                const int port =
+                    std::countr_zero(~(classes.digits >> ((end + 1) % kBlock)) | kNone);
                 if (address && isPort(port) && i + end < to && chars[i + end] == u':') {
                     hold(chars + i, end, 3, lastGroup, chars + size);
                     if (size - (i + end + 1) >= kReadAhead)
@@ -229,6 +240,8 @@ AddressScanner::scanStretch(const QString &text, qsizetype &at, qsizetype to) {
                         std::copy_n(chars + i + end + 1, port, m_port);
                     m_portLength = port;
                     at = i + end;
+                    m_windowBase = base;
+                    m_window = fetched;
                     return StretchEnd::Hit;
                 }
             } else if (run < known(i) && run < to - i) {
@@ -278,6 +291,8 @@ AddressScanner::scanStretch(const QString &text, qsizetype &at, qsizetype to) {
                         std::copy_n(chars + i, port, m_port);
                         m_portLength = port;
                         at = i - 1;
+                        m_windowBase = base;
+                        m_window = fetched;
                         return port < kReadAhead ? StretchEnd::Hit : StretchEnd::RefusedPort;
                     }
                 }
@@ -294,7 +309,23 @@ AddressScanner::scanStretch(const QString &text, qsizetype &at, qsizetype to) {
         start = i;
     hold(chars + start, i - start, dots, digits, chars + size);
     at = i;
+    m_windowBase = base;
+    m_window = fetched;
     return StretchEnd::Limit;
+}
+
+// A held port, or an address text that does not stand just before i, is
+// stepped past one position at a time; both are cleared or left behind within
+// a few positions. Kept out of line, away from the scan's own steps.
+Q_NEVER_INLINE qsizetype AddressScanner::stepToStretch(const QString &text, qsizetype &i,
+                                                       qsizetype to) {
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+    while (i < to && !heldTextEndsAt(chars, i)) {
+        ++i;
+        if (scanAt(text, i))
+            return i;
+    }
+    return 0;
 }
 
 qsizetype AddressScanner::scanUntilHit(const QString &text, qsizetype from, qsizetype to) {
@@ -307,18 +338,14 @@ qsizetype AddressScanner::scanUntilHit(const QString &text, qsizetype from, qsiz
         return 0;
     // The held copy keeps the characters the classes were taken from, so
     // the same characters mean the same text.
-    if (chars != reinterpret_cast<const char16_t *>(m_classifiedText.constData()) ||
-        size != m_classifiedText.size() || m_classes.empty())
+    if (chars != m_classifiedChars || size != m_classifiedText.size())
         startClassifying(text);
     while (i < to) {
-        // A held port, or an address text that does not stand just before
-        // i, is stepped past one position at a time; both are cleared or
-        // left behind within a few positions.
-        if ((m_addressLength | m_portLength) != 0 && !heldTextEndsAt(chars, i)) {
-            if (scanAt(text, i + 1))
-                return i + 1;
-            ++i;
-            continue;
+        if ((m_addressLength | m_portLength) != 0) {
+            if (const qsizetype hit = stepToStretch(text, i, to))
+                return hit;
+            if (i == to)
+                return 0;
         }
         switch (scanStretch(text, i, to)) {
         case StretchEnd::Hit:

@@ -90,6 +90,7 @@ private:
     // is copied out only where the stretch ends.
     enum class StretchEnd { Hit, RefusedPort, Limit };
     bool heldTextEndsAt(const char16_t *chars, qsizetype end) const;
+    qsizetype stepToStretch(const QString &text, qsizetype &i, qsizetype to);
     StretchEnd scanStretch(const QString &text, qsizetype &at, qsizetype to);
     void hold(const char16_t *from, qsizetype length, int dots, int digits,
               const char16_t *textEnd);
@@ -114,8 +115,12 @@ private:
     // cannot change or go while the classes are kept; blocks are classified
     // as the scan reaches them.
     QString m_classifiedText;
+    const char16_t *m_classifiedChars = nullptr;
     std::vector<Classes> m_classes;
     qsizetype m_classifiedBlocks = 0;
+    // The classes from m_windowBase on, as the last stretch left them.
+    qsizetype m_windowBase = 0;
+    Classes m_window;
     int m_addressLength = 0;
     int m_portLength = 0;
     int m_dotCount = 0;
