@@ -4,13 +4,11 @@
 // must be found.
 
 #include "fuzzsupport.h"
+#include "scannerwalk.h"
 #include "serverlist/addressscanner.h"
 #include "text/codepage.h"
 
-#include <QList>
 #include <QSet>
-
-#include <algorithm>
 
 #include <cstddef>
 #include <cstdint>
@@ -87,39 +85,6 @@ QSet<qsizetype> clearAddresses(const QString &text) {
     return colons;
 }
 
-struct State {
-    qsizetype position;
-    bool hit;
-    QString address;
-    QString port;
-    int dots;
-    int digits;
-    friend bool operator==(const State &, const State &) = default;
-};
-
-// Walks the text in pieces of `piece` positions, going on after each hit at
-// the port's first digit or after the port, and notes the state at the end
-// of every piece and at every hit.
-template <typename Scan>
-QList<State> walk(const QString &text, qsizetype piece, bool skipPorts, const Scan &scan) {
-    AddressScanner scanner;
-    QList<State> states;
-    qsizetype p = 1;
-    while (p <= text.size()) {
-        const qsizetype last = std::min(text.size(), p + piece - 1);
-        const qsizetype hit = scan(scanner, p, last);
-        states.append({hit ? hit : last, hit != 0, scanner.addressText(), scanner.portText(),
-                       scanner.dotCount(), scanner.digitCount()});
-        if (!hit) {
-            p = last + 1;
-            continue;
-        }
-        p = hit + 1 + (skipPorts ? scanner.portText().size() : 0);
-        scanner.clear();
-    }
-    return states;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -148,18 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // where single steps stop and hold the same state there.
     const qsizetype piece = size > 0 ? 1 + data[0] % 97 : 1;
     for (const bool skipPorts : {false, true}) {
-        const auto bySteps = [&](AddressScanner &s, qsizetype from, qsizetype to) -> qsizetype {
-            for (qsizetype p = from; p <= to; ++p) {
-                if (s.scanAt(text, p))
-                    return p;
-            }
-            return 0;
-        };
-        const auto inRuns = [&](AddressScanner &s, qsizetype from, qsizetype to) {
-            return s.scanUntilHit(text, from, to);
-        };
         for (const qsizetype length : {piece, text.size() + 1}) {
-            require(walk(text, length, skipPorts, inRuns) == walk(text, length, skipPorts, bySteps),
+            require(ScannerWalk::walk(text, length, skipPorts, ScannerWalk::inRuns) ==
+                        ScannerWalk::walk(text, length, skipPorts, ScannerWalk::stepByStep),
                     "a walk in runs stops where a walk in single steps stops, in the same state");
         }
     }

@@ -1,9 +1,8 @@
+#include "scannerwalk.h"
 #include "serverlist/addressscanner.h"
 
 #include <QRandomGenerator>
 #include <QTest>
-
-#include <functional>
 
 class AddressScannerTest : public QObject {
     Q_OBJECT
@@ -20,16 +19,7 @@ private slots:
 
 namespace {
 
-// Where a walk stopped and the scanner's whole state there.
-struct Stop {
-    qsizetype position = 0;
-    bool hit = false;
-    QString address;
-    QString port;
-    int dots = 0;
-    int digits = 0;
-    friend bool operator==(const Stop &, const Stop &) = default;
-};
+using ScannerWalk::Stop;
 
 QString describe(const QList<Stop> &stops) {
     QStringList lines;
@@ -41,42 +31,6 @@ QString describe(const QList<Stop> &stops) {
                      .arg(stop.dots)
                      .arg(stop.digits);
     return lines.join(u'\n');
-}
-
-using ScanRange = std::function<qsizetype(AddressScanner &, const QString &, qsizetype, qsizetype)>;
-
-// Walks the whole text in pieces of `piece` positions as the finder does,
-// going on after the port of every hit or at its first digit, and notes
-// the state at the end of every piece and at every hit.
-QList<Stop> walk(const QString &text, qsizetype piece, bool skipPorts, const ScanRange &scan) {
-    AddressScanner scanner;
-    QList<Stop> stops;
-    qsizetype p = 1;
-    while (p <= text.size()) {
-        const qsizetype last = std::min(text.size(), p + piece - 1);
-        const qsizetype hit = scan(scanner, text, p, last);
-        stops.append({hit ? hit : last, hit != 0, scanner.addressText(), scanner.portText(),
-                      scanner.dotCount(), scanner.digitCount()});
-        if (!hit) {
-            p = last + 1;
-            continue;
-        }
-        p = hit + 1 + (skipPorts ? scanner.portText().size() : 0);
-        scanner.clear();
-    }
-    return stops;
-}
-
-qsizetype stepByStep(AddressScanner &scanner, const QString &text, qsizetype from, qsizetype to) {
-    for (qsizetype p = from; p <= to; ++p) {
-        if (scanner.scanAt(text, p))
-            return p;
-    }
-    return 0;
-}
-
-qsizetype inRuns(AddressScanner &scanner, const QString &text, qsizetype from, qsizetype to) {
-    return scanner.scanUntilHit(text, from, to);
 }
 
 QString randomText(quint32 seed, const char *alphabet, int length) {
@@ -306,8 +260,10 @@ void AddressScannerTest::scanUntilHitStepsAsScanAt() {
     QFETCH(QString, text);
     for (const qsizetype piece : {qsizetype(1), qsizetype(3), qsizetype(17), text.size() + 1}) {
         for (const bool skipPorts : {false, true}) {
-            const QList<Stop> expected = walk(text, piece, skipPorts, stepByStep);
-            const QList<Stop> actual = walk(text, piece, skipPorts, inRuns);
+            const QList<Stop> expected =
+                ScannerWalk::walk(text, piece, skipPorts, ScannerWalk::stepByStep);
+            const QList<Stop> actual =
+                ScannerWalk::walk(text, piece, skipPorts, ScannerWalk::inRuns);
             if (actual != expected) {
                 qWarning("pieces of %lld, %s ports\nexpected:\n%s\nactual:\n%s",
                          static_cast<long long>(piece), skipPorts ? "skipping" : "rescanning",

@@ -38,6 +38,14 @@ void loadOneRow(MainWindowFixture &f) {
                                                    QItemSelectionModel::Rows);
 }
 
+QString describe(const QRect &placed) {
+    return QStringLiteral("placed at %1, %2, size %3 x %4")
+        .arg(placed.x())
+        .arg(placed.y())
+        .arg(placed.width())
+        .arg(placed.height());
+}
+
 } // namespace
 
 void SmallScreenTest::initTestCase() {
@@ -52,12 +60,7 @@ void SmallScreenTest::preferencesStaysOnTheScreen() {
     f.window->showPreferences();
     QVERIFY(f.window->preferizer());
     const QRect placed = f.window->preferizer()->geometry();
-    QVERIFY2(screenArea().contains(placed),
-             qPrintable(QStringLiteral("placed at %1, %2, size %3 x %4")
-                            .arg(placed.x())
-                            .arg(placed.y())
-                            .arg(placed.width())
-                            .arg(placed.height())));
+    QVERIFY2(screenArea().contains(placed), qPrintable(describe(placed)));
     // Only as far up and left as it had to go.
     QCOMPARE(placed.bottomRight(), screenArea().bottomRight());
 }
@@ -69,12 +72,7 @@ void SmallScreenTest::editDialogStaysOnTheScreen() {
     QVERIFY(f.window->addserver());
     // The edit dialog is placed by its frame.
     const QRect placed = f.window->addserver()->frameGeometry();
-    QVERIFY2(screenArea().contains(placed),
-             qPrintable(QStringLiteral("placed at %1, %2, size %3 x %4")
-                            .arg(placed.x())
-                            .arg(placed.y())
-                            .arg(placed.width())
-                            .arg(placed.height())));
+    QVERIFY2(screenArea().contains(placed), qPrintable(describe(placed)));
     QCOMPARE(placed.bottomRight(), screenArea().bottomRight());
 }
 

@@ -20,10 +20,6 @@ constexpr qsizetype kBlocksAhead = 8;
 // Far enough before any position that bits taken from there never count.
 constexpr qsizetype kNoWindow = -2 * kBlock;
 
-bool isAsciiDigit(char16_t c) {
-    return static_cast<unsigned>(c - u'0') <= 9u;
-}
-
 bool isGroup(int digits) {
     return static_cast<unsigned>(digits - 1) < 3u;
 }
@@ -68,7 +64,7 @@ static void classify(const char16_t *at, quint64 &digits, quint64 &dots) {
 static void classify(const char16_t *at, quint64 &digits, quint64 &dots) {
     digits = dots = 0;
     for (int k = 0; k < kBlock; ++k) {
-        digits |= quint64(isAsciiDigit(at[k])) << k;
+        digits |= quint64(static_cast<unsigned>(at[k] - u'0') <= 9u) << k;
         dots |= quint64(at[k] == u'.') << k;
     }
 }
@@ -254,7 +250,7 @@ AddressScanner::scanStretch(const QString &text, qsizetype &at, qsizetype to) {
             }
         }
         const char16_t c = chars[i];
-        if (isAsciiDigit(c)) {
+        if (isDigit(c)) {
             // Row 1 takes digits until the group holds three; the next one
             // clears everything and is dropped, and so on every fourth digit.
             // A run therefore either joins the group whole or leaves its last

@@ -161,7 +161,6 @@ Finder::Ending Finder::scan(const QString &text, int &added) {
         const qsizetype last = std::min(text.size(), p + kPositionsPerPump - 1);
         const qsizetype hit = scanner.scanUntilHit(text, p, last);
         examined += static_cast<int>((hit ? hit : last) - p + 1);
-        m_prog->setValue(examined);
         if (!hit) {
             p = last + 1;
             continue;
@@ -188,6 +187,7 @@ Finder::Ending Finder::scan(const QString &text, int &added) {
         scanner.clear();
         ++p;
     }
+    m_prog->setValue(examined);
     return Ending::Finished;
 }
 
