@@ -442,9 +442,31 @@ void benchStartupAndMemory() {
                       extra <= 40});
 }
 
+// A lasting settings store and game folder with 1,000 favourites, for
+// profiling the start-up child by hand:
+//   tallowmere_bench --profile-folder DIR
+//   tallowmere_bench --child-app DIR/settings DIR/game
+int makeProfileFolder(const QString &dir) {
+    const QString settings = dir + QStringLiteral("/settings");
+    const QString game = dir + QStringLiteral("/game");
+    if (!QDir().mkpath(settings) || !QDir().mkpath(game))
+        return 1;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope,
+                    QStringLiteral("The Tallowmere"));
+    store.setValue(QStringLiteral("Config/FirstRun"), QStringLiteral("0"));
+    store.setValue(QStringLiteral("Config/HLPath"), QDir::toNativeSeparators(game));
+    store.sync();
+    QFile(game + QStringLiteral("/hl.exe")).open(QIODevice::WriteOnly);
+    writeFavourites(game + QStringLiteral("/favsvrs.dat"), 1000, 0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+    if (argc >= 3 && qstrcmp(argv[1], "--profile-folder") == 0)
+        return makeProfileFolder(QString::fromLocal8Bit(argv[2]));
     if (argc >= 2 && qstrcmp(argv[1], "--child-bare") == 0)
         return childStartup(false, {}, {});
     if (argc >= 4 && qstrcmp(argv[1], "--child-app") == 0)

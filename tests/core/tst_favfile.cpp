@@ -115,9 +115,9 @@ void FavFileTest::serverBlockHasTheGamesLayout() {
     // quoted value; 22 characters for this address.
     QCOMPARE(lines[2], QByteArray("\t\t\"address\" \"10.0.0.1\""));
     QCOMPARE(lines[2].size(), 22);
-    QCOMPARE(cutValue(lines[2], 14), QByteArray("10.0.0.1"));
+    QCOMPARE(cutValue(lines[2], 14).toByteArray(), QByteArray("10.0.0.1"));
     QCOMPARE(lines[3].size(), 16);
-    QCOMPARE(cutValue(lines[3], 11), QByteArray("27015"));
+    QCOMPARE(cutValue(lines[3], 11).toByteArray(), QByteArray("27015"));
     const QList<QByteArray> keys = {
         "address",    "port",   "name",       "map",           "game",     "dir",
         "url",        "dl",     "maxplayers", "currentplayer", "protocol", "favorite",

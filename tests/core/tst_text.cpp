@@ -52,12 +52,21 @@ void TextTest::readsLinesAsTheGameDoes() {
 }
 
 void TextTest::crLfSplitAcrossReadChunks() {
-    // Lines of every length around the reader's chunk size, so that some CR
-    // LF pair straddles a chunk boundary.
+    // Lines of every length around the reader's chunk size and around four
+    // times it, so that CR LF pairs straddle chunk boundaries and lines
+    // outgrow a chunk; short lines after them are read from the reused
+    // buffer.
     QByteArray bytes;
     QList<QByteArray> expected;
-    for (int length = 256 * 1024 - 4; length <= 256 * 1024 + 4; ++length) {
-        const QByteArray line(length, 'x');
+    for (const qsizetype around : {LineReader::kChunkSize, 4 * LineReader::kChunkSize}) {
+        for (qsizetype length = around - 4; length <= around + 4; ++length) {
+            const QByteArray line(length, 'x');
+            bytes += line + "\r\n";
+            expected.append(line);
+        }
+    }
+    for (int n = 0; n < 50000; ++n) {
+        const QByteArray line = QByteArray::number(n);
         bytes += line + "\r\n";
         expected.append(line);
     }

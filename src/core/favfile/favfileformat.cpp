@@ -33,12 +33,12 @@ bool isServerLine(QByteArrayView line) {
     return line.endsWith("server");
 }
 
-QByteArray cutValue(QByteArrayView line, int column) {
+QByteArrayView cutValue(QByteArrayView line, int column) {
     const qsizetype from = column - 1;
     const qsizetype length = line.size() - 1 - from;
     if (length <= 0)
         return {};
-    return line.sliced(from, length).toByteArray();
+    return line.sliced(from, length);
 }
 
 void writeServerBlock(LineWriter &out, const ServerEntry &entry, QStringView favourite,

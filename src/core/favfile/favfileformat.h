@@ -27,8 +27,9 @@ inline constexpr int kFavoriteLine = 13;
 inline constexpr int kVersionLine = 30;
 
 // The characters from 1-based `column` up to, not including, the last
-// character of the line; empty when the line is too short to hold any.
-QByteArray cutValue(QByteArrayView line, int column);
+// character of the line; empty when the line is too short to hold any. The
+// result points into `line`.
+QByteArrayView cutValue(QByteArrayView line, int column);
 
 // Writes the 32 lines of one server block. The game ends a quoted value at
 // the next double quote and takes a line end as the end of the line, so

@@ -23,6 +23,12 @@ QByteArrayView withoutLeadingBlanks(QByteArrayView line) {
     return line.sliced(i);
 }
 
+// Whether the line holds `brace` alone after leading blanks. Most lines of
+// a block end in a quote, so their last character settles it at once.
+bool isBraceLine(QByteArrayView line, char brace) {
+    return !line.isEmpty() && line.back() == brace && withoutLeadingBlanks(line).size() == 1;
+}
+
 // Lines with one step of push-back, for re-reading a line that turned out
 // not to belong to the block being read. A line is valid until the next call.
 class LineSource {
@@ -171,7 +177,7 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
                 // over (a line "}", a favourite). Side by side they would
                 // open a block at the next load and take in the rest of the
                 // file, the favourites saved after it included.
-                if (loneServerLine && withoutLeadingBlanks(line) == "{")
+                if (loneServerLine && isBraceLine(line, '{'))
                     out.writeLine("");
                 out.writeLine(line);
                 loneServerLine = false;
@@ -186,7 +192,7 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
             out.writeLine(block.line(0));
             break;
         }
-        if (withoutLeadingBlanks(opening) != "{") {
+        if (!isBraceLine(opening, '{')) {
             // Not the start of a block after all: an ordinary line.
             out.writeLine(block.line(0));
             loneServerLine = true;
@@ -207,10 +213,9 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
                 break;
             }
             block.append(next);
-            const QByteArrayView content = withoutLeadingBlanks(next);
-            if (content == "{") {
+            if (isBraceLine(next, '{')) {
                 ++depth;
-            } else if (content == "}" && --depth == 0) {
+            } else if (isBraceLine(next, '}') && --depth == 0) {
                 closed = true;
                 break;
             }

@@ -14,4 +14,8 @@ struct ServerEntry {
     friend bool operator==(const ServerEntry &, const ServerEntry &) = default;
 };
 
+// Three implicitly shared strings move as plain bytes, so a growing list of
+// entries is reallocated in place rather than copied entry by entry.
+Q_DECLARE_TYPEINFO(ServerEntry, Q_RELOCATABLE_TYPE);
+
 using ServerEntries = QList<ServerEntry>;

@@ -5,24 +5,26 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-constexpr qsizetype kChunk = 256 * 1024;
-}
-
 LineReader::LineReader(QIODevice *device) : m_device(device) {}
 
 bool LineReader::fill() {
     if (m_eof || m_error)
         return false;
     if (m_pos > 0) {
-        m_buffer.remove(0, m_pos);
+        // The unread rest moves to the front of the same storage. (Removing
+        // it from the front would only move the array's start, and the next
+        // chunk would then need fresh memory.)
+        const qsizetype rest = m_buffer.size() - m_pos;
+        char *data = m_buffer.data();
+        std::memmove(data, data + m_pos, std::size_t(rest));
+        m_buffer.truncate(rest);
         m_pos = 0;
     }
     // No larger than what the device still holds, when it says: a short
     // file or a buffer in memory needs no full-sized chunk.
-    qsizetype chunk = kChunk;
+    qsizetype chunk = kChunkSize;
     if (!m_device->isSequential())
-        chunk = std::clamp<qsizetype>(m_device->bytesAvailable(), 1, kChunk);
+        chunk = std::clamp<qsizetype>(m_device->bytesAvailable(), 1, kChunkSize);
     const qsizetype old = m_buffer.size();
     m_buffer.resize(old + chunk);
     const qint64 got = m_device->read(m_buffer.data() + old, chunk);

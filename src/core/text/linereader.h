@@ -13,6 +13,10 @@ class QIODevice;
 // only what they show.
 class LineReader {
 public:
+    // Bytes read at a time. Small enough to stay in the cache and to be
+    // touched once: the chunk's memory is reused for the whole file.
+    static constexpr qsizetype kChunkSize = 64 * 1024;
+
     explicit LineReader(QIODevice *device);
 
     // Reads the next line into `line`. Returns false at the end of the file or

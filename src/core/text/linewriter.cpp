@@ -8,8 +8,11 @@
 #include <cstring>
 
 namespace {
-constexpr qsizetype kFlushAt = 256 * 1024;
-}
+// A larger buffer saves no time worth having, and each page of it is fresh
+// memory to touch: a program that writes its files at start cannot spare
+// that.
+constexpr qsizetype kFlushAt = 32 * 1024;
+} // namespace
 
 LineWriter::LineWriter(QIODevice *device) : m_device(device) {}
 

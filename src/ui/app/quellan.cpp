@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionHeader>
 #include <QTreeView>
 
 #include <algorithm>
@@ -38,24 +41,25 @@ namespace {
 constexpr int kAddressMargins = 16;
 
 // The largest font, at most `font` and in half points, at which `text`
-// plus `extra` pixels fits `room`. Text width grows in step with the point
-// size, so the size is worked out at once and only checked; each size tried
-// costs the loading of a font, which a window's start cannot spare.
+// plus `extra` pixels fits `room`. Each size tried costs the loading of a
+// font, which a window's start cannot spare; text width grows in step with
+// the whole pixel size a point size comes to, so the size is worked out from
+// the font in hand and only checked.
 QFont fittingFont(QFont font, const QString &text, int extra, int room) {
-    const auto widthAt = [&](const QFont &f) {
-        return QFontMetrics(f).horizontalAdvance(text) + extra;
-    };
     const double size = font.pointSizeF();
-    const int width = widthAt(font);
-    if (width <= room || size <= 0)
+    const double width = QFontMetricsF(font).horizontalAdvance(text);
+    if (width + extra <= room || size <= 0)
         return font;
+    const double pixels = QFontInfo(font).pixelSize();
     // Never below two thirds of the platform's size: past that, a cut-off
     // text reads better than a tiny one.
     const double smallest = std::max(6.0, size * 2 / 3);
-    double guess = size * (room - extra) / double(width - extra);
-    guess = std::clamp(std::floor(guess * 2) / 2, smallest, size - 0.5);
-    font.setPointSizeF(guess);
-    while (widthAt(font) > room && font.pointSizeF() - 0.5 >= smallest)
+    double guess = std::ceil(size * 2) / 2 - 0.5;
+    while (guess > smallest && width * std::round(guess * pixels / size) / pixels + extra > room)
+        guess -= 0.5;
+    font.setPointSizeF(std::max(guess, smallest));
+    while (QFontMetricsF(font).horizontalAdvance(text) + extra > room &&
+           font.pointSizeF() - 0.5 >= smallest)
         font.setPointSizeF(font.pointSizeF() - 0.5);
     return font;
 }
@@ -77,12 +81,37 @@ void fitAddresses(QTreeView *view, int columnWidth) {
                               view->iconSize().width() + kAddressMargins, columnWidth));
 }
 
+// The list's header, measured in the font it is drawn in. Qt measures a
+// header in bold, for a highlight this list never shows, and that costs the
+// loading of a second font face while the window opens.
+class ListHeader : public QHeaderView {
+public:
+    explicit ListHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override {
+        ensurePolished();
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = logicalIndex;
+        option.fontMetrics = fontMetrics();
+        option.text = model()->headerData(logicalIndex, orientation()).toString();
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+    }
+};
+
 } // namespace
 
 QUELLAN::QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent)
     : QMainWindow(parent), m_globals(globals), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("QUELLAN"));
     setWindowTitle(QStringLiteral("The Tallowmere"));
+    // Latin text is drawn without OpenType shaping (kerning and ligatures
+    // only), which halves the cost of every row painted; scripts that need
+    // shaping still get it.
+    QFont plain = font();
+    plain.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(plain);
     setWindowIcon(programIcon());
     m_endProgram = [] { QCoreApplication::exit(0); };
 
@@ -112,6 +141,7 @@ void QUELLAN::createControls() {
 
     m_favs = new QTreeView(m_client);
     m_favs->setObjectName(QStringLiteral("favs"));
+    m_favs->setHeader(new ListHeader(m_favs));
     m_favs->setAccessibleName(QStringLiteral("Favourite servers"));
     m_favs->setModel(m_model);
     m_favs->setRootIsDecorated(false);

@@ -73,7 +73,12 @@ void ServerListModel::appendEntries(const ServerEntries &entries) {
         return;
     const int first = entryCount();
     beginInsertRows({}, first, first + static_cast<int>(entries.size()) - 1);
-    m_rows.append(entries);
+    // Into an empty list (the favourites at load) the entries are shared,
+    // not copied.
+    if (m_rows.isEmpty())
+        m_rows = entries;
+    else
+        m_rows.append(entries);
     for (const ServerEntry &entry : entries)
         addKey(entry);
     endInsertRows();
