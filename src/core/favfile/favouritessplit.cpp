@@ -165,6 +165,8 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
     LineSource source(in);
 
     BlockLines block;
+    QByteArray versionBytes;
+    bool versionRead = false;
     QByteArrayView line;
     // The last line written is a server line that opened no block here.
     bool loneServerLine = false;
@@ -252,7 +254,14 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
         split.favourites.append({CodePage::decode(cutValue(block.line(kAddressLine), 14)),
                                  CodePage::decode(cutValue(block.line(kPortLine), 11)),
                                  CodePage::decode(cutValue(block.line(kNameLine), 11))});
-        split.saveVersion = CodePage::decode(cutValue(block.line(kVersionLine), 16));
+        // Every favourite carries the version; it is read again only where
+        // it changes.
+        const QByteArrayView version = cutValue(block.line(kVersionLine), 16);
+        if (!versionRead || version != versionBytes) {
+            versionRead = true;
+            versionBytes = version.toByteArray();
+            split.saveVersion = CodePage::decode(version);
+        }
     }
 
     if (in.hasError()) {

@@ -79,6 +79,7 @@ void ServerListModel::appendEntries(const ServerEntries &entries) {
         m_rows = entries;
     else
         m_rows.append(entries);
+    m_keyCounts.reserve(m_keyCounts.size() + entries.size());
     for (const ServerEntry &entry : entries)
         addKey(entry);
     endInsertRows();
