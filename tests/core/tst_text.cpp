@@ -12,6 +12,7 @@ private slots:
     void readsLinesAsTheGameDoes();
     void crLfSplitAcrossReadChunks();
     void writerEndsEveryLineWithCrLf();
+    void writerKeepsEveryByteAcrossFlushes();
     void everyByteSurvivesDecodeAndEncode();
     void encodeWritesMissingCharactersAsQuestionMark();
 };
@@ -82,6 +83,31 @@ void TextTest::writerEndsEveryLineWithCrLf() {
     writer.writeLine("");
     QVERIFY(writer.ok());
     QCOMPARE(buffer.data(), QByteArray("{\r\ncaf\xe9 \x80\r\n\r\n"));
+}
+
+void TextTest::writerKeepsEveryByteAcrossFlushes() {
+    // Lines of every length up to 3000 bytes and a few writes larger than
+    // any buffer, about 5 MB in all: the buffer fills, flushes, grows and
+    // is written past many times.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QByteArray expected;
+    {
+        LineWriter writer(&buffer);
+        for (int length = 0; length < 3000; ++length) {
+            const QByteArray line(length, char('a' + length % 26));
+            writer.writeLine(line);
+            expected += line + "\r\n";
+            if (length % 1000 == 999) {
+                const QByteArray big(300 * 1024 + length, char('0' + length % 10));
+                writer.writeRaw(big);
+                expected += big;
+            }
+        }
+        QVERIFY(writer.ok());
+    }
+    QCOMPARE(buffer.data().size(), expected.size());
+    QVERIFY(buffer.data() == expected);
 }
 
 void TextTest::everyByteSurvivesDecodeAndEncode() {

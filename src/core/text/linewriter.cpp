@@ -8,10 +8,12 @@
 #include <cstring>
 
 namespace {
-// A larger buffer saves no time worth having, and each page of it is fresh
-// memory to touch: a program that writes its files at start cannot spare
-// that.
-constexpr qsizetype kFlushAt = 32 * 1024;
+// Every page of the buffer is fresh memory to touch, which the files
+// written at start (the scratch file, the first undo buffer) cannot spare;
+// a writer that has filled it once writes much more (a save of tens of
+// thousands of favourites), and fewer, larger writes serve it better.
+constexpr std::size_t kFirstFlushAt = 32 * 1024;
+constexpr std::size_t kFlushAt = 256 * 1024;
 } // namespace
 
 LineWriter::LineWriter(QIODevice *device) : m_device(device) {}
@@ -37,6 +39,7 @@ void LineWriter::writeThrough(const char *data, std::size_t size) {
 
 void LineWriter::flushBuffer() {
     writeThrough(m_buffer.data(), m_used);
+    m_flushed = m_flushed || m_used > 0;
     m_used = 0;
 }
 
@@ -59,7 +62,7 @@ bool LineWriter::grow(std::size_t more) {
     // The buffer starts small and grows to its full size only for writers
     // that write that much: many writers (a block into memory, a short undo
     // buffer) never do.
-    const std::size_t full = std::size_t(kFlushAt);
+    const std::size_t full = m_flushed ? kFlushAt : kFirstFlushAt;
     if (m_buffer.size() >= full || m_used + more > full)
         return false;
     m_buffer.resize(

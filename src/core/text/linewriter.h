@@ -44,6 +44,7 @@ private:
     QIODevice *m_device;
     std::vector<char> m_buffer;
     std::size_t m_used = 0;
+    bool m_flushed = false;
     QString m_error;
     bool m_ok = true;
 };
