@@ -15,6 +15,7 @@
 #include "settings/settingsstore.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontInfo>
@@ -86,7 +87,10 @@ void fitAddresses(QTreeView *view, int columnWidth) {
 // loading of a second font face while the window opens.
 class ListHeader : public QHeaderView {
 public:
-    explicit ListHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+    explicit ListHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
+        // As a tree view's own header has them.
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
 
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override {
@@ -108,9 +112,13 @@ QUELLAN::QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent)
     setWindowTitle(QStringLiteral("The Tallowmere"));
     // Latin text is drawn without OpenType shaping (kerning and ligatures
     // only), which halves the cost of every row painted; scripts that need
-    // shaping still get it.
-    QFont plain = font();
+    // shaping still get it. It is set for the program before any widget
+    // exists, so that none loads the shaped font first (the paste box lays
+    // out its empty text as it is made), and for this window, whose list and
+    // header otherwise keep the platform's own fonts for their kinds.
+    QFont plain = QApplication::font();
     plain.setStyleStrategy(QFont::PreferNoShaping);
+    QApplication::setFont(plain);
     setFont(plain);
     setWindowIcon(programIcon());
     m_endProgram = [] { QCoreApplication::exit(0); };
