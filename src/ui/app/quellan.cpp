@@ -15,7 +15,6 @@
 #include "settings/settingsstore.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontInfo>
@@ -112,13 +111,10 @@ QUELLAN::QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent)
     setWindowTitle(QStringLiteral("The Tallowmere"));
     // Latin text is drawn without OpenType shaping (kerning and ligatures
     // only), which halves the cost of every row painted; scripts that need
-    // shaping still get it. It is set for the program before any widget
-    // exists, so that none loads the shaped font first (the paste box lays
-    // out its empty text as it is made), and for this window, whose list and
-    // header otherwise keep the platform's own fonts for their kinds.
-    QFont plain = QApplication::font();
+    // shaping still get it. Only this window's widgets: the dialogs keep
+    // the platform's text, which their captions were fitted to.
+    QFont plain = font();
     plain.setStyleStrategy(QFont::PreferNoShaping);
-    QApplication::setFont(plain);
     setFont(plain);
     setWindowIcon(programIcon());
     m_endProgram = [] { QCoreApplication::exit(0); };
