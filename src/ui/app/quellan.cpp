@@ -41,16 +41,18 @@ namespace {
 constexpr int kAddressMargins = 16;
 
 // The largest font, at most `font` and in half points, at which `text`
-// plus `extra` pixels fits `room`. Each size tried costs the loading of a
-// font, which a window's start cannot spare; text width grows in step with
-// the whole pixel size a point size comes to, so the size is worked out from
-// the font in hand and only checked.
-QFont fittingFont(QFont font, const QString &text, int extra, int room) {
+// plus `extra` pixels fits `room` when drawn with `strategy`. Each size
+// tried costs the loading of a font, which a window's start cannot spare;
+// text width grows in step with the whole pixel size a point size comes
+// to, so the size is worked out from the font in hand and only checked.
+QFont fittingFont(QFont font, const QString &text, int extra, int room,
+                  QFont::StyleStrategy strategy) {
     const double size = font.pointSizeF();
     const double width = QFontMetricsF(font).horizontalAdvance(text);
+    const double pixels = QFontInfo(font).pixelSize();
+    font.setStyleStrategy(strategy);
     if (width + extra <= room || size <= 0)
         return font;
-    const double pixels = QFontInfo(font).pixelSize();
     // Never below two thirds of the platform's size: past that, a cut-off
     // text reads better than a tiny one.
     const double smallest = std::max(6.0, size * 2 / 3);
@@ -70,15 +72,20 @@ QFont fittingFont(QFont font, const QString &text, int extra, int room) {
 void fitCaption(QPushButton *button, int width) {
     const int padding =
         button->sizeHint().width() - button->fontMetrics().horizontalAdvance(button->text());
-    button->setFont(fittingFont(button->font(), button->text(), padding, width));
+    const QFont font = button->font();
+    button->setFont(fittingFont(font, button->text(), padding, width, font.styleStrategy()));
 }
 
 // The longest address, with the row's icon and the view's margins, must
 // fit its column, which was drawn for a smaller font than most platforms
 // use; the list's font gives way (a little) rather than cut addresses short.
+// Its text is drawn without OpenType shaping (kerning and ligatures only,
+// for Latin text; scripts that need shaping still get it), which halves the
+// cost of every row painted.
 void fitAddresses(QTreeView *view, int columnWidth) {
     view->setFont(fittingFont(view->font(), QStringLiteral("255.255.255.255"),
-                              view->iconSize().width() + kAddressMargins, columnWidth));
+                              view->iconSize().width() + kAddressMargins, columnWidth,
+                              QFont::PreferNoShaping));
 }
 
 // The list's header, measured in the font it is drawn in. Qt measures a
@@ -109,13 +116,6 @@ QUELLAN::QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent)
     : QMainWindow(parent), m_globals(globals), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("QUELLAN"));
     setWindowTitle(QStringLiteral("The Tallowmere"));
-    // Latin text is drawn without OpenType shaping (kerning and ligatures
-    // only), which halves the cost of every row painted; scripts that need
-    // shaping still get it. Only this window's widgets: the dialogs keep
-    // the platform's text, which their captions were fitted to.
-    QFont plain = font();
-    plain.setStyleStrategy(QFont::PreferNoShaping);
-    setFont(plain);
     setWindowIcon(programIcon());
     m_endProgram = [] { QCoreApplication::exit(0); };
 
