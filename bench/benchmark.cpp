@@ -253,22 +253,30 @@ struct ChildFigures {
     double peakMiB = 0;
 };
 
-ChildFigures runChild(const QStringList &args, int runs) {
-    std::vector<double> seconds;
-    std::vector<double> peaks;
+// Medians of `runs` runs of each child mode in `modes`. The modes take
+// turns, so that a machine whose speed drifts during the runs (a virtual
+// machine's often does) slows them alike.
+std::vector<ChildFigures> runChildren(const QList<QStringList> &modes, int runs) {
+    std::vector<std::vector<double>> seconds(modes.size());
+    std::vector<std::vector<double>> peaks(modes.size());
     for (int i = 0; i < runs; ++i) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), args);
-        child.waitForFinished(120000);
-        const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-        if (parts.size() != 2) {
-            std::fprintf(stderr, "child %s failed\n", qPrintable(args.join(' ')));
-            return {};
+        for (qsizetype m = 0; m < modes.size(); ++m) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(), modes[m]);
+            child.waitForFinished(120000);
+            const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+            if (parts.size() != 2) {
+                std::fprintf(stderr, "child %s failed\n", qPrintable(modes[m].join(' ')));
+                return std::vector<ChildFigures>(modes.size());
+            }
+            seconds[m].push_back(parts[0].toDouble());
+            peaks[m].push_back(parts[1].toDouble() / 1024.0);
         }
-        seconds.push_back(parts[0].toDouble());
-        peaks.push_back(parts[1].toDouble() / 1024.0);
     }
-    return {median(seconds), median(peaks)};
+    std::vector<ChildFigures> figures;
+    for (qsizetype m = 0; m < modes.size(); ++m)
+        figures.push_back({median(seconds[m]), median(peaks[m])});
+    return figures;
 }
 
 // --- The table ------------------------------------------------------------
@@ -423,17 +431,20 @@ void benchLoadAndSave() {
 void benchStartupAndMemory() {
     Folder small;
     writeFavourites(small.file("favsvrs.dat"), 1000, 0);
-    const ChildFigures bare = runChild({QStringLiteral("--child-bare")}, 7);
-    const ChildFigures app =
-        runChild({QStringLiteral("--child-app"), small.settings.path(), small.game.path()}, 7);
+    const std::vector<ChildFigures> started =
+        runChildren({{QStringLiteral("--child-bare")},
+                     {QStringLiteral("--child-app"), small.settings.path(), small.game.path()}},
+                    15);
+    const ChildFigures &bare = started[0];
+    const ChildFigures &app = started[1];
     addRatio(QStringLiteral("Start-up with 1,000 favourites to the window shown (ms; reference: "
                             "a bare QMainWindow with a menu bar)"),
              app.seconds * 1000, bare.seconds * 1000, QStringLiteral("ms"), 1.3);
 
     Folder large;
     writeFavourites(large.file("favsvrs.dat"), 30000, 30000);
-    const ChildFigures loaded =
-        runChild({QStringLiteral("--child-app"), large.settings.path(), large.game.path()}, 3);
+    const ChildFigures loaded = runChildren(
+        {{QStringLiteral("--child-app"), large.settings.path(), large.game.path()}}, 3)[0];
     const double extra = loaded.peakMiB - bare.peakMiB;
     g_rows.push_back({QStringLiteral("Peak memory after loading 30,000 favourites (MiB)"),
                       QString::number(loaded.peakMiB, 'f', 1) + QStringLiteral(" MiB"),
