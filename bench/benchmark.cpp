@@ -42,6 +42,8 @@ namespace {
 
 constexpr int kTextLength = 32767;
 constexpr quint32 kSeed = 20261212;
+// Favourites in the file that start-up loads.
+constexpr int kStartupFavourites = 1000;
 
 // Answers every question with Yes and shows nothing.
 class YesDialogs : public UserDialogs {
@@ -192,18 +194,22 @@ void writeFavourites(const QString &path, int favourites, int others) {
 }
 
 // A game folder with an isolated settings store.
+// Settings in `settingsDir` that point at `gameDir`, past the first run,
+// and a game there to be found.
+void prepareGameFolder(const QString &settingsDir, const QString &gameDir) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope,
+                    QStringLiteral("The Tallowmere"));
+    store.setValue(QStringLiteral("Config/FirstRun"), QStringLiteral("0"));
+    store.setValue(QStringLiteral("Config/HLPath"), QDir::toNativeSeparators(gameDir));
+    store.sync();
+    QFile(gameDir + QStringLiteral("/hl.exe")).open(QIODevice::WriteOnly);
+}
+
 struct Folder {
     QTemporaryDir settings;
     QTemporaryDir game;
-    Folder() {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope,
-                        QStringLiteral("The Tallowmere"));
-        store.setValue(QStringLiteral("Config/FirstRun"), QStringLiteral("0"));
-        store.setValue(QStringLiteral("Config/HLPath"), QDir::toNativeSeparators(game.path()));
-        store.sync();
-        QFile(game.filePath(QStringLiteral("hl.exe"))).open(QIODevice::WriteOnly);
-    }
+    Folder() { prepareGameFolder(settings.path(), game.path()); }
     QString file(const char *name) const { return game.filePath(QLatin1String(name)); }
 };
 
@@ -430,7 +436,7 @@ void benchLoadAndSave() {
 
 void benchStartupAndMemory() {
     Folder small;
-    writeFavourites(small.file("favsvrs.dat"), 1000, 0);
+    writeFavourites(small.file("favsvrs.dat"), kStartupFavourites, 0);
     const std::vector<ChildFigures> started =
         runChildren({{QStringLiteral("--child-bare")},
                      {QStringLiteral("--child-app"), small.settings.path(), small.game.path()}},
@@ -462,14 +468,8 @@ int makeProfileFolder(const QString &dir) {
     const QString game = dir + QStringLiteral("/game");
     if (!QDir().mkpath(settings) || !QDir().mkpath(game))
         return 1;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope,
-                    QStringLiteral("The Tallowmere"));
-    store.setValue(QStringLiteral("Config/FirstRun"), QStringLiteral("0"));
-    store.setValue(QStringLiteral("Config/HLPath"), QDir::toNativeSeparators(game));
-    store.sync();
-    QFile(game + QStringLiteral("/hl.exe")).open(QIODevice::WriteOnly);
-    writeFavourites(game + QStringLiteral("/favsvrs.dat"), 1000, 0);
+    prepareGameFolder(settings, game);
+    writeFavourites(game + QStringLiteral("/favsvrs.dat"), kStartupFavourites, 0);
     return 0;
 }
 
