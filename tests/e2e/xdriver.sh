@@ -82,9 +82,13 @@ start_x() {
     # Xvfb picks a free display itself and writes its number once it takes
     # connections. Two servers started at the same moment can both pick the
     # same one, so tests running side by side start theirs one at a time.
+    # By default Xvfb resets itself whenever its last client disconnects, and
+    # a client that connects during that reset is dropped: the readiness
+    # probe below disconnecting just as the program connects was enough to
+    # make the program fail to open the display. -noreset keeps it serving.
     exec 8>"${TMPDIR:-/tmp}/tallowmere-e2e-xvfb.lock"
     flock 8
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
         3>"$work/display" 8>&- >"$work/xvfb.log" 2>&1 &
     background+=("$!")
     local xvfb_pid=$!
