@@ -193,7 +193,6 @@ void writeFavourites(const QString &path, int favourites, int others) {
     file.write("}\r\n");
 }
 
-// A game folder with an isolated settings store.
 // Settings in `settingsDir` that point at `gameDir`, past the first run,
 // and a game there to be found.
 void prepareGameFolder(const QString &settingsDir, const QString &gameDir) {
@@ -206,6 +205,7 @@ void prepareGameFolder(const QString &settingsDir, const QString &gameDir) {
     QFile(gameDir + QStringLiteral("/hl.exe")).open(QIODevice::WriteOnly);
 }
 
+// A game folder with an isolated settings store.
 struct Folder {
     QTemporaryDir settings;
     QTemporaryDir game;

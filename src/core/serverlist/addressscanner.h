@@ -8,11 +8,11 @@
 // Recognises server addresses of the form a.b.c.d:port in free text, one
 // character position at a time (scanAt), or as many positions as it takes
 // to reach the next hit (scanUntilHit, which comes to the same thing). This
-// is the only place that decides what an
-// address typed or pasted by the user looks like: four groups of one to three
-// digits, dots between them, a colon and one to five digits that are not
-// followed by another digit. No range is checked and the texts are kept as
-// written, leading zeros included.
+// is the only place that decides what an address typed or pasted by the
+// user looks like: four groups of one to three digits, dots between them, a
+// colon and one to five digits that are not followed by another digit. No
+// range is checked and the texts are kept as written, leading zeros
+// included.
 //
 // The caller owns the walk: it picks each position, and after a hit it decides
 // where to go on and clears the scanner first. The finder and the edit dialog
@@ -68,9 +68,9 @@ public:
 
 private:
     // The state is kept in plain arrays and counters and the texts are built
-    // only when asked for. Fifteen characters hold any address that can still become a
-    // hit (four groups of three digits, three dots); a longer run of dotted
-    // digits, which never can, goes on in m_longAddress.
+    // only when asked for. Fifteen characters hold any address that can
+    // still become a hit (four groups of three digits, three dots); a longer
+    // run of dotted digits, which never can, goes on in m_longAddress.
     static constexpr int kShortAddress = 15;
     static constexpr int kReadAhead = 6;
 
