@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/globaliserer.h"
 #include "app/quellan.h"
 #include "app/userdialogs.h"
@@ -6,7 +7,11 @@
 #include <QTimer>
 
 int main(int argc, char *argv[]) {
+    if (const std::optional<int> status = CommandLine::answerOnTerminal(argc, argv))
+        return *status;
     QApplication app(argc, argv);
+    // Wayland desktops match the window to its desktop entry, and so its icon, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tallowmere"));
     Globaliserer globals;
     QtUserDialogs dialogs;
     QUELLAN window(globals, dialogs);

@@ -198,6 +198,7 @@ void MainWindowTest::aboutBoxCreditsTheAuthors() {
     const auto &box = f.dialogs->shown.first();
     QCOMPARE(box.title, QStringLiteral("(Sat the joose, loose,) About: (thus hoos)"));
     QVERIFY(box.text.contains(QStringLiteral("The Tallowmere authors")));
+    QVERIFY(box.text.contains(QStringLiteral("The Tallowmere " TALLOWMERE_VERSION ",")));
     QVERIFY(!box.text.contains(QLatin1Char('\n')));
     QCOMPARE(box.icon, UserDialogs::Icon::None);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

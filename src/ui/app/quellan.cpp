@@ -431,7 +431,8 @@ void QUELLAN::clearList() {
 void QUELLAN::showAbout() {
     m_dialogs.message(this, UserDialogs::Icon::None,
                       QStringLiteral("(Sat the joose, loose,) About: (thus hoos)"),
-                      QStringLiteral("The Tallowmere, the Half-Life favourite servers editor, "
+                      QStringLiteral("The Tallowmere " TALLOWMERE_VERSION
+                                     ", the Half-Life favourite servers editor, "
                                      "by The Tallowmere authors."),
                       QMessageBox::Ok);
 }

@@ -1,0 +1,93 @@
+#include "commandline.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+const QString programName = QStringLiteral("tallowmere");
+
+// QGuiApplication, QApplication and the X11 platform take these out of the
+// command line themselves, after this parser has seen it. They are accepted
+// here so that they keep working, and left out of the help.
+const char *const qtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowtitle",
+    "qwindowicon", "session", "style", "stylesheet", "qmljsdebugger",
+    // Taken by the X11 platform only.
+    "display", "geometry", "title", "icon", "name", "visual"};
+const char *const qtFlags[] = {"reverse", "widgetcount", "testability", "qdevel", "qdebug",
+                               // Taken by the X11 platform only.
+                               "nograb", "dograb"};
+
+void addHidden(QCommandLineParser &parser, const char *name, bool takesValue) {
+    QCommandLineOption option(QString::fromLatin1(name));
+    if (takesValue)
+        option.setValueName(QStringLiteral("value"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+}
+
+QString usageError(const QString &what) {
+    return QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(programName, what);
+}
+
+} // namespace
+
+namespace CommandLine {
+
+std::optional<Answer> answer(const QStringList &arguments) {
+    QCommandLineParser parser;
+    // Qt's own options are single words after one dash (-geometry), never a
+    // bundle of one-letter options.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(
+        QStringLiteral("Edits the favourite servers of Half-Life (favsvrs.dat) from outside the "
+                       "game.\n\nQt's own options, such as -platform, -style and, under X11, "
+                       "-display and -geometry, are passed on to Qt."));
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+        QStringLiteral("Shows this help and ends."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Shows the version and ends."));
+    parser.addOption(help);
+    parser.addOption(version);
+    for (const char *name : qtOptionsWithValue)
+        addHidden(parser, name, true);
+    for (const char *name : qtFlags)
+        addHidden(parser, name, false);
+
+    if (!parser.parse(arguments))
+        return Answer{UsageErrorStatus, {}, usageError(parser.errorText())};
+    if (!parser.positionalArguments().isEmpty())
+        return Answer{
+            UsageErrorStatus,
+            {},
+            usageError(QStringLiteral("Unexpected argument '%1': the program takes no file names.")
+                           .arg(parser.positionalArguments().constFirst()))};
+    if (parser.isSet(help))
+        return Answer{0, parser.helpText(), {}};
+    if (parser.isSet(version))
+        return Answer{
+            0, QStringLiteral("%1 %2\n").arg(programName, QStringLiteral(TALLOWMERE_VERSION)), {}};
+    return std::nullopt;
+}
+
+std::optional<int> answerOnTerminal(int &argc, char **argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (!answer(arguments))
+        return std::nullopt;
+    // Only now, and only a core application: it needs no display, and it lets
+    // the help name the program as it was called.
+    QCoreApplication terminal(argc, argv);
+    const Answer given = *answer(QCoreApplication::arguments());
+    std::fputs(given.standardOutput.toLocal8Bit().constData(), stdout);
+    std::fputs(given.standardError.toLocal8Bit().constData(), stderr);
+    return given.exitStatus;
+}
+
+} // namespace CommandLine
