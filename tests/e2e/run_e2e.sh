@@ -372,10 +372,113 @@ scenario_keyboard() {
         "favsvrs.dat does not hold the list after Remove, Undo and Redo"
 }
 
+# Two copies on one game folder: the second one says so and ends without
+# touching a file; the first one saves as ever; a copy that was killed does
+# not keep the next one out.
+scenario_twocopies() {
+    local game="$work/twocopies/Half-Life" settings="$work/twocopies/config"
+    local expected="$work/twocopies/expected"
+    mkdir -p "$expected"
+    local added="Added by The Tallowmere"
+    {
+        printf '{\r\n'
+        server_block 9.9.9.9 27015 "Other" 0 1.1.0.4
+        server_block 10.0.0.1 27015 "Alpha" 1 1.1.0.4
+        printf '}\r\n'
+    } >"$expected/original"
+    prepare_game "$game" "$settings" "$expected/original"
+
+    step "the first copy opens the folder and finds two servers in the paste box"
+    start_program twocopies-first "$settings" "$work/twocopies"
+    wait_main_window
+    local first_pid="$program_pid" first_log="$program_log" first_window="$main_window"
+    focus_main
+    type_text "10.0.0.2:27016 and 10.0.0.3:27017"
+    keys Return
+    undo_section 10.0.0.1 27015 Alpha 10.0.0.2 27016 "$added" >"$expected/after-find"
+    wait_for_bytes "$game/undofile.fud" "$expected/after-find" "the finder did not add both servers"
+    wait_gone '^Progress\.\.\.\.$'
+    [[ -e "$game/tallowmere.lock" ]] || fail "the first copy holds no lock in the game folder"
+    local name
+    for name in favsvrs.dat tempsvrs.dat undofile.fud tallowmere.lock; do
+        cp "$game/$name" "$expected/$name"
+        stat -c '%n %i %s %y' "$game/$name" >>"$expected/stat"
+    done
+    cp "$settings/The Tallowmere.conf" "$expected/config"
+
+    step "a second copy on the same folder says so and ends"
+    start_program twocopies-second "$settings" "$work/twocopies"
+    local box
+    box="$(wait_window '^Warning:$')"
+    [[ "$(visible '^The Tallowmere$')" == "$first_window" ]] ||
+        fail "the second copy showed a main window of its own"
+    # Its text is checked by the window test; here, that it is the only
+    # thing this copy did: no other message, no file and no setting changed.
+    answer_box "$box" Return
+    wait_for_end
+    check_bytes "$settings/The Tallowmere.conf" "$expected/config" "the second copy stored settings"
+    for name in favsvrs.dat tempsvrs.dat undofile.fud tallowmere.lock; do
+        check_bytes "$game/$name" "$expected/$name" "the second copy changed $name"
+        stat -c '%n %i %s %y' "$game/$name" >>"$work/twocopies/stat-after"
+    done
+    check_bytes "$work/twocopies/stat-after" "$expected/stat" "the second copy rewrote a file"
+    [[ "$(find "$game" -newer "$expected/stat" -print)" == "" ]] ||
+        fail "the second copy wrote into the game folder"
+
+    step "the first copy saves with Yes"
+    program_pid="$first_pid" program_log="$first_log" main_window="$first_window"
+    focus_main
+    keys alt+f x
+    box="$(wait_window '^I propose the following question:$')"
+    answer_box "$box" alt+y
+    wait_for_end
+    {
+        printf '{\r\n'
+        server_block 9.9.9.9 27015 "Other" 0 1.1.0.4
+        server_block 10.0.0.1 27015 "Alpha" 1 1.1.0.4
+        server_block 10.0.0.2 27016 "$added" 1 1.1.0.4
+        server_block 10.0.0.3 27017 "$added" 1 1.1.0.4
+        printf '}\r\n'
+    } >"$expected/saved"
+    check_bytes "$game/favsvrs.dat" "$expected/saved" "the first copy did not save its list"
+    for name in tempsvrs.dat undofile.fud tallowmere.lock; do
+        [[ ! -e "$game/$name" ]] || fail "$name was left behind by the first copy"
+    done
+
+    step "a copy killed with SIGKILL leaves its lock"
+    start_program twocopies-killed "$settings" "$work/twocopies"
+    wait_main_window
+    undo_section 10.0.0.1 27015 Alpha 10.0.0.2 27016 "$added" 10.0.0.3 27017 "$added" \
+        >"$expected/loaded"
+    wait_for_bytes "$game/undofile.fud" "$expected/loaded" "the third copy did not load the folder"
+    local killed="$program_pid"
+    program_pid=""
+    kill -KILL "$killed"
+    wait "$killed" 2>/dev/null || true
+    [[ -e "$game/tallowmere.lock" ]] || fail "the killed copy left no lock to test with"
+    wait_gone '^The Tallowmere$'
+
+    step "the next start is not blocked by it"
+    rm "$game/undofile.fud"
+    start_program twocopies-next "$settings" "$work/twocopies"
+    wait_main_window
+    wait_for_bytes "$game/undofile.fud" "$expected/loaded" "the start after a killed copy did not load"
+    no_window '^Warning:$' || fail "the start after a killed copy showed a warning"
+    focus_main
+    keys alt+f x
+    box="$(wait_window '^I propose the following question:$')"
+    answer_box "$box" alt+n
+    wait_for_end
+    check_bytes "$game/favsvrs.dat" "$expected/saved" "No changed favsvrs.dat"
+    for name in tempsvrs.dat undofile.fud tallowmere.lock; do
+        [[ ! -e "$game/$name" ]] || fail "$name was left behind after No"
+    done
+}
+
 start_x
 for scenario in "${scenarios[@]}"; do
     case "$scenario" in
-    window | firststart | keyboard) ;;
+    window | firststart | keyboard | twocopies) ;;
     *) fail "no scenario called $scenario" ;;
     esac
     echo "== $scenario"

@@ -2,10 +2,13 @@
 #include "app/quellan.h"
 #include "scripteddialogs.h"
 #include "serverlist/serverlistmodel.h"
+#include "serverlist/undobuffer.h"
 #include "testgamefolder.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QTreeView>
 
@@ -27,6 +30,31 @@ const QString kRepair = QStringLiteral("It seems this program crashed previously
 const QString kNoRepair = QStringLiteral(
     "It seems this program crashed previously, damaging your favsvrs.dat file. You have chosen "
     "not to allow repair. The program will now close.");
+const QString kAlreadyOpen = QStringLiteral(
+    "The favourites in this folder are already open in another copy of The Tallowmere. Only one "
+    "copy at a time can edit them, so this copy will now close.");
+
+// A start of the program on the game folder of `other`.
+void startOn(MainWindowFixture &start, const TestGameFolder &other) {
+    start.folder.setSetting("HLPath", QDir::toNativeSeparators(other.path()));
+    start.load();
+}
+
+// The second start ended with its one message, as the only thing it did.
+void expectAlreadyOpen(const MainWindowFixture &start, const TestGameFolder &other) {
+    QCOMPARE(start.dialogs->shown.size(), 1);
+    const auto &box = start.dialogs->shown[0];
+    QCOMPARE(box.icon, UserDialogs::Icon::Warning);
+    QCOMPARE(box.title, QStringLiteral("Warning:"));
+    QCOMPARE(box.buttons, QMessageBox::Ok);
+    QCOMPARE(box.text, kAlreadyOpen + "\n\n" + QDir::toNativeSeparators(other.path()));
+    QCOMPARE(start.programEnded, 1);
+    QVERIFY(!start.window->isVisible());
+    QCOMPARE(start.globals->listLoaded, 0);
+    QCOMPARE(start.window->model()->entryCount(), 0);
+    // Its window's size is not stored over the other copy's.
+    QVERIFY(!start.folder.hasSetting("Height"));
+}
 
 } // namespace
 
@@ -47,6 +75,9 @@ private slots:
     void unreadableFileLeavesAnEmptyListThatIsNeverSaved();
     void failedSaveKeepsTheFileTheListAndTheWindow();
     void undoAndRedoSwapBetweenTheSnapshotAndTheList();
+    void secondCopyOnTheFolderEndsAndTouchesNothing();
+    void copyThatWasKilledDoesNotBlockTheNextStart();
+    void folderWithoutRoomForALockStillLoadsAsBefore();
 
 private:
     static QByteArray favsWith(const QByteArray &middle) { return "{\r\n" + middle + "}\r\n"; }
@@ -334,6 +365,100 @@ void FavouritesCycleTest::undoAndRedoSwapBetweenTheSnapshotAndTheList() {
     QCOMPARE(f.rows(), ServerEntries{});
     QVERIFY(!f.window->redoafier()->isEnabled());
     QCOMPARE(f.folder.read("undofile.fud").count("*Redo buffer"), 0);
+}
+
+void FavouritesCycleTest::secondCopyOnTheFolderEndsAndTouchesNothing() {
+    MainWindowFixture first;
+    const QByteArray original = favsWith(TestGameFolder::favouriteBlock(kA));
+    first.folder.write("favsvrs.dat", original);
+    first.load();
+    QVERIFY(first.window->undoBuffer()->prepundo());
+    first.window->model()->appendEntry(kB);
+    const QByteArray scratch = first.folder.read("tempsvrs.dat");
+    const QByteArray undo = first.folder.read("undofile.fud");
+    // Nothing of the folder is looked at, not even the game.
+    QVERIFY(QFile::remove(first.folder.file("hl.exe")));
+
+    MainWindowFixture second;
+    startOn(second, first.folder);
+    expectAlreadyOpen(second, first.folder);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(first.folder.read("favsvrs.dat"), original);
+    QCOMPARE(first.folder.read("tempsvrs.dat"), scratch);
+    QCOMPARE(first.folder.read("undofile.fud"), undo);
+    QCOMPARE(second.folder.setting("FirstRun"), QStringLiteral("0"));
+
+    // The first copy carries on: its Undo still finds its own list, and Yes
+    // saves as ever.
+    first.window->undoafier()->trigger();
+    QCOMPARE(first.rows(), ServerEntries{kA});
+    first.window->redoafier()->trigger();
+    first.dialogs->answers.enqueue(QMessageBox::Yes);
+    QVERIFY(first.window->close());
+    QCOMPARE(first.folder.read("favsvrs.dat"),
+             favsWith(TestGameFolder::favouriteBlock(kA) + TestGameFolder::favouriteBlock(kB)));
+    QVERIFY(!first.folder.exists("tempsvrs.dat"));
+    QVERIFY(!first.folder.exists("undofile.fud"));
+
+    // Closed, it leaves the folder to the next start.
+    QVERIFY(!first.folder.exists("tallowmere.lock"));
+    first.folder.write("hl.exe", QByteArray());
+    MainWindowFixture third;
+    startOn(third, first.folder);
+    QVERIFY(third.dialogs->shown.isEmpty());
+    QCOMPARE(third.rows(), (ServerEntries{kA, kB}));
+    QCOMPARE(third.globals->listLoaded, 1);
+}
+
+void FavouritesCycleTest::copyThatWasKilledDoesNotBlockTheNextStart() {
+    TestGameFolder game;
+    const QByteArray original = favsWith(TestGameFolder::favouriteBlock(kA));
+    game.write("favsvrs.dat", original);
+    // Another copy, in a process of its own, has the folder open.
+    QProcess copy;
+    copy.start(QStringLiteral(TALLOWMERE_LOCKCHILD), {game.file("tallowmere.lock")});
+    QVERIFY(copy.waitForStarted());
+    while (!copy.canReadLine())
+        QVERIFY(copy.waitForReadyRead(30000));
+    QCOMPARE(copy.readLine(), QByteArray("taken\n"));
+
+    MainWindowFixture second;
+    startOn(second, game);
+    expectAlreadyOpen(second, game);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!game.exists("tempsvrs.dat"));
+    QVERIFY(!game.exists("undofile.fud"));
+    QCOMPARE(game.read("favsvrs.dat"), original);
+
+    // Killed, it leaves its lock behind; the next start takes it over.
+    copy.kill();
+    QVERIFY(copy.waitForFinished());
+    QVERIFY(game.exists("tallowmere.lock"));
+    MainWindowFixture third;
+    startOn(third, game);
+    QVERIFY(third.dialogs->shown.isEmpty());
+    QCOMPARE(third.rows(), ServerEntries{kA});
+    QCOMPARE(third.programEnded, 0);
+    third.dialogs->answers.enqueue(QMessageBox::Yes);
+    QVERIFY(third.window->close());
+    QCOMPARE(game.read("favsvrs.dat"), original);
+    QVERIFY(!game.exists("tallowmere.lock"));
+}
+
+void FavouritesCycleTest::folderWithoutRoomForALockStillLoadsAsBefore() {
+    MainWindowFixture f;
+    const QString gone = QDir(f.folder.path()).filePath("gone");
+    f.folder.setSetting("HLPath", QDir::toNativeSeparators(gone));
+    f.folder.setSetting("CheckforHLexe", "0");
+    f.load();
+    // The loader's own message says what is wrong, not the lock's.
+    QCOMPARE(f.dialogs->shown.size(), 1);
+    QVERIFY2(f.dialogs->shown[0].text.startsWith(kCannotOpen),
+             qPrintable(f.dialogs->shown[0].text));
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.programEnded, 0);
 }
 
 QTEST_MAIN(FavouritesCycleTest)

@@ -16,6 +16,8 @@ inline constexpr char kUndo[] = "undofile.fud";
 inline constexpr char kGame[] = "hl.exe";
 // The copy of favsvrs.dat that each save keeps, beside it.
 inline constexpr char kBackup[] = "favsvrs.bak";
+// Present while a copy of the program has the folder's favourites open.
+inline constexpr char kLock[] = "tallowmere.lock";
 
 // favsvrs.bak in the folder of `favsPath`.
 QString backupFor(const QString &favsPath);

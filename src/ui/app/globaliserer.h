@@ -1,5 +1,7 @@
 #pragma once
 
+#include "favfile/folderlock.h"
+
 #include <QString>
 
 // The program's shared state. One instance is owned by the application and
@@ -11,6 +13,9 @@ struct Globaliserer {
     QString favsPath;
     QString tempPath;
     QString undoPath;
+    // Held from the load to the end of the run, so that no other copy of
+    // the program works on the same folder.
+    FolderLock folderLock;
     // 1 during a first run, as read at start-up.
     int firstRunFlag = 0;
     // 1 once the favourites file has been loaded into the list.

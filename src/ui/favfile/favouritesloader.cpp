@@ -5,6 +5,7 @@
 #include "app/quellan.h"
 #include "app/userdialogs.h"
 #include "favfile/favouritessplit.h"
+#include "favfile/folderlock.h"
 #include "favfile/gamepaths.h"
 #include "serverlist/serverlistmodel.h"
 #include "serverlist/undofile.h"
@@ -12,7 +13,9 @@
 #include "settings/settingsstore.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -32,6 +35,26 @@ LoadOutcome openit(QUELLAN &main) {
     g.tempPath = GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kScratch));
     g.undoPath = GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kUndo));
     const QString exePath = GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kGame));
+
+    // Before anything in the folder is read or written: while another copy
+    // edits these favourites, this one must leave every file there alone.
+    // Where no lock can be made at all, the messages below say what cannot
+    // be written.
+    if (g.folderLock.take(GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kLock))) ==
+        FolderLock::Outcome::HeldElsewhere) {
+        main.hide();
+        main.dialogs().message(
+            nullptr, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
+            QStringLiteral("The favourites in this folder are already open in another copy of "
+                           "The Tallowmere. Only one copy at a time can edit them, so this copy "
+                           "will now close.\n\n") +
+                QDir::toNativeSeparators(QFileInfo(g.favsPath).absolutePath()),
+            QMessageBox::Ok);
+        // Not through the window's closing logic: it would store this copy's
+        // window size over the other copy's.
+        main.endProgram();
+        return LoadOutcome::Closing;
+    }
 
     if (settings.readNumber(SettingKeys::CheckforHLexe, 1) == 1 && !QFile::exists(exePath)) {
         warn(main, QStringLiteral("Can't find an HL executable. FirstRun will now be set to 1, "

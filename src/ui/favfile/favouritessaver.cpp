@@ -43,5 +43,7 @@ bool closeFavourites(QUELLAN &main) {
     }
     QFile::remove(g.tempPath);
     QFile::remove(g.undoPath);
+    // Nothing of this copy's is left in the folder: another copy may have it.
+    g.folderLock.release();
     return true;
 }

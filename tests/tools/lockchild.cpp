@@ -1,0 +1,27 @@
+// Holds a game folder's lock as another copy of the program would, for the
+// tests of a second copy: it takes the lock, says so on its output and keeps
+// it until its input closes or it is killed.
+//
+// lockchild <lock file>
+
+#include "favfile/folderlock.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2)
+        return 2;
+    FolderLock lock;
+    if (lock.take(args[1]) != FolderLock::Outcome::Taken)
+        return 1;
+    std::puts("taken");
+    std::fflush(stdout);
+    while (std::fgetc(stdin) != EOF) {
+    }
+    return 0;
+}
