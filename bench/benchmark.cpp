@@ -11,8 +11,8 @@
 #include "favfile/favfileformat.h"
 #include "favfile/favouritesloader.h"
 #include "favfile/favouritessaver.h"
-#include "serverlist/addressscanner.h"
 #include "serverlist/finder.h"
+#include "serverlist/finderwalk.h"
 #include "serverlist/serverlistmodel.h"
 #include "text/linewriter.h"
 
@@ -133,16 +133,16 @@ QString digitSoup() {
     return text;
 }
 
-// The finder's walk without the window: runs of positions up to each hit,
-// clearing after it and going on at the port's first digit.
+// The finder's walk without the window, over the whole text at once, with
+// every hit already listed: each hit goes on at its port's first digit, and
+// no text is copied for it.
 int scanAll(const QString &text) {
-    AddressScanner scanner;
+    FinderWalk walk(
+        text, [](QStringView, QStringView) { return true; }, text.size());
     int hits = 0;
-    qsizetype p = 1;
-    while (qsizetype hit = scanner.scanUntilHit(text, p, text.size())) {
-        ++hits;
-        scanner.clear();
-        p = hit + 1;
+    while (!walk.isFinished()) {
+        walk.walkStretch();
+        hits += walk.stoppedAtHit();
     }
     return hits;
 }
@@ -344,15 +344,11 @@ void benchFinder() {
     QRandomGenerator random(kSeed + 3);
     for (int n = 0; n < 30000; ++n)
         others.append({address(random.generate()), QStringLiteral("1"), QStringLiteral("other")});
+    // The rows the finder adds to an empty list.
     ServerEntries all;
-    {
-        AddressScanner scanner;
-        for (qsizetype p = 1; p <= text.size(); ++p) {
-            if (scanner.scanAt(text, p)) {
-                all.append({scanner.addressText(), scanner.portText(), QStringLiteral("x")});
-                scanner.clear();
-            }
-        }
+    for (FinderWalk walk(text, {}); !walk.isFinished();) {
+        if (const std::optional<AddressScanner::Hit> hit = walk.walkStretch())
+            all.append({hit->address, hit->port, QStringLiteral("x")});
     }
 
     const std::pair<const char *, ServerEntries> cases[] = {
