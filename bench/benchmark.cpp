@@ -133,16 +133,19 @@ QString digitSoup() {
     return text;
 }
 
-// The finder's walk without the window, over the whole text at once, with
-// every hit already listed: each hit goes on at its port's first digit, and
-// no text is copied for it.
+// Every hit in the text, found by the scanner alone: each scan goes on just
+// after the last hit's colon, where the finder's walk goes on after a hit
+// that is already listed. The walk's own work at each hit (FinderWalk asks
+// the list and keeps the rows it found) is left out, so that the figure is
+// the scanner's.
 int scanAll(const QString &text) {
-    FinderWalk walk(
-        text, [](QStringView, QStringView) { return true; }, text.size());
+    AddressScanner scanner;
     int hits = 0;
-    while (!walk.isFinished()) {
-        walk.walkStretch();
-        hits += walk.stoppedAtHit();
+    qsizetype p = 1;
+    while (qsizetype hit = scanner.scanUntilHit(text, p, text.size())) {
+        ++hits;
+        scanner.clear();
+        p = hit + 1;
     }
     return hits;
 }

@@ -172,8 +172,9 @@ public:
           m_i(at), m_start(at - scanner.m_addressLength), m_dots(scanner.m_dotCount),
           m_digits(scanner.m_digitCount), m_cleared(m_start == at) {}
 
-    // Scans on from `at` (0-based) and leaves it at the last position
-    // examined: the colon of a hit or of a refused port, or the stretch's end.
+    // Scans on from the position the stretch was made at (0-based) and sets
+    // `at` to the last position examined: the colon of a hit or of a refused
+    // port, or the stretch's end.
     StretchEnd scan(qsizetype &at);
 
 private:
@@ -475,14 +476,4 @@ QString AddressScanner::addressText() const {
 
 QString AddressScanner::portText() const {
     return portView().toString();
-}
-
-QStringView AddressScanner::addressView() const {
-    if (m_addressLength > kShortAddress)
-        return m_longAddress;
-    return QStringView(m_address, m_addressLength);
-}
-
-QStringView AddressScanner::portView() const {
-    return QStringView(m_port, m_portLength);
 }

@@ -65,8 +65,12 @@ public:
     QString portText() const;
     // The same two texts without a copy, valid until the scanner next scans
     // or clears.
-    QStringView addressView() const;
-    QStringView portView() const;
+    QStringView addressView() const {
+        if (m_addressLength > kShortAddress)
+            return m_longAddress;
+        return QStringView(m_address, m_addressLength);
+    }
+    QStringView portView() const { return QStringView(m_port, m_portLength); }
     int dotCount() const { return m_dotCount; }
     // Digits in the group after the last dot (0 to 3).
     int digitCount() const { return m_digitCount; }
