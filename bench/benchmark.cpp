@@ -11,8 +11,8 @@
 #include "favfile/favfileformat.h"
 #include "favfile/favouritesloader.h"
 #include "favfile/favouritessaver.h"
-#include "serverlist/addressscanner.h"
 #include "serverlist/finder.h"
+#include "serverlist/finderwalk.h"
 #include "serverlist/serverlistmodel.h"
 #include "text/linewriter.h"
 
@@ -133,8 +133,11 @@ QString digitSoup() {
     return text;
 }
 
-// The finder's walk without the window: runs of positions up to each hit,
-// clearing after it and going on at the port's first digit.
+// Every hit in the text, found by the scanner alone: each scan goes on just
+// after the last hit's colon, where the finder's walk goes on after a hit
+// that is already listed. The walk's own work at each hit (FinderWalk asks
+// the list and keeps the rows it found) is left out, so that the figure is
+// the scanner's.
 int scanAll(const QString &text) {
     AddressScanner scanner;
     int hits = 0;
@@ -344,15 +347,11 @@ void benchFinder() {
     QRandomGenerator random(kSeed + 3);
     for (int n = 0; n < 30000; ++n)
         others.append({address(random.generate()), QStringLiteral("1"), QStringLiteral("other")});
+    // The rows the finder adds to an empty list.
     ServerEntries all;
-    {
-        AddressScanner scanner;
-        for (qsizetype p = 1; p <= text.size(); ++p) {
-            if (scanner.scanAt(text, p)) {
-                all.append({scanner.addressText(), scanner.portText(), QStringLiteral("x")});
-                scanner.clear();
-            }
-        }
+    for (FinderWalk walk(text, {}); !walk.isFinished();) {
+        if (const std::optional<AddressScanner::Hit> hit = walk.walkStretch())
+            all.append({hit->address, hit->port, QStringLiteral("x")});
     }
 
     const std::pair<const char *, ServerEntries> cases[] = {

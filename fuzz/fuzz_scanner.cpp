@@ -1,14 +1,17 @@
 // The bytes are a pasted text, decoded as the paste box decodes it, and
-// scanned position by position for a.b.c.d:port. Every hit must stand in the
-// text exactly as reported, and every address that stands clear in the text
-// must be found.
+// walked as the finder walks it for a.b.c.d:port. Every hit must stand in the
+// text exactly as reported, every address that stands clear in the text must
+// be found, and the walk in runs must stop where the walk in single steps
+// stops.
 
 #include "fuzzsupport.h"
-#include "scannerwalk.h"
 #include "serverlist/addressscanner.h"
+#include "serverlist/finderwalk.h"
 #include "text/codepage.h"
 
 #include <QSet>
+
+#include <functional>
 
 #include <cstddef>
 #include <cstdint>
@@ -85,50 +88,79 @@ QSet<qsizetype> clearAddresses(const QString &text) {
     return colons;
 }
 
+bool sameState(const AddressScanner &a, const AddressScanner &b) {
+    return a.addressView() == b.addressView() && a.portView() == b.portView() &&
+           a.dotCount() == b.dotCount() && a.digitCount() == b.digitCount();
+}
+
+// Walks the text in runs and in single steps side by side, in stretches of
+// `stretch` positions, and hands every hit of the walk in single steps to
+// `atHit`.
+void walkBoth(const QString &text, qsizetype stretch, const FinderWalk::IsListed &isListed,
+              const std::function<void(const FinderWalk &)> &atHit) {
+    FinderWalk runs(text, isListed, stretch);
+    FinderWalk steps(text, isListed, stretch);
+    while (!steps.isFinished()) {
+        require(!runs.isFinished(), "a walk in runs ends where a walk in single steps ends");
+        const std::optional<AddressScanner::Hit> fast = runs.walkStretch();
+        const std::optional<AddressScanner::Hit> slow = steps.walkStretchStepByStep();
+        require(fast == slow && runs.stoppedAt() == steps.stoppedAt() &&
+                    runs.stoppedAtHit() == steps.stoppedAtHit() &&
+                    runs.barValue() == steps.barValue() &&
+                    sameState(runs.scanner(), steps.scanner()),
+                "a walk in runs stops where a walk in single steps stops, in the same state");
+        if (steps.stoppedAtHit())
+            atHit(steps);
+    }
+    require(runs.isFinished(), "a walk in runs ends where a walk in single steps ends");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const QString text =
         CodePage::decode(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     require(text.size() == qsizetype(size), "one character per byte");
-
-    // Scanned as the finder scans for an address already listed: after every
-    // hit the scanner is cleared and the port's first digit comes next.
-    AddressScanner scanner;
-    QSet<qsizetype> hits;
-    std::optional<AddressScanner::Hit> first;
-    for (qsizetype p = 1; p <= text.size(); ++p) {
-        if (!scanner.scanAt(text, p))
-            continue;
-        checkHit(text, p - 1, scanner);
-        if (!first)
-            first = AddressScanner::Hit{scanner.addressText(), scanner.portText()};
-        hits.insert(p - 1);
-        scanner.clear();
+    if (text.size() > FinderWalk::kMaxText) {
+        FinderWalk walk(text, {});
+        require(walk.isFinished() && walk.barValue() == 0 && !walk.walkStretch(),
+                "a text over the limit is not walked");
+        return 0;
     }
-    require(scanner.firstHit(text) == first, "the first hit is the one the edit dialog takes");
-    require(hits.contains(clearAddresses(text)), "every address that stands clear is found");
 
-    // Walked in runs of positions, as the finder walks, the scanner must stop
-    // where single steps stop and hold the same state there.
+    const auto checkHitOf = [&](const FinderWalk &walk) {
+        checkHit(text, walk.stoppedAt() - 1, walk.scanner());
+    };
+
+    // Every hit listed, so that after every hit the port's first digit comes
+    // next: every address that stands clear is then found.
     const qsizetype piece = size > 0 ? 1 + data[0] % 97 : 1;
-    for (const bool skipPorts : {false, true}) {
-        for (const qsizetype length : {piece, text.size() + 1}) {
-            require(ScannerWalk::walk(text, length, skipPorts, ScannerWalk::inRuns) ==
-                        ScannerWalk::walk(text, length, skipPorts, ScannerWalk::stepByStep),
-                    "a walk in runs stops where a walk in single steps stops, in the same state");
-        }
+    for (const qsizetype stretch : {piece, text.size() + 1}) {
+        QSet<qsizetype> hits;
+        std::optional<AddressScanner::Hit> first;
+        walkBoth(
+            text, stretch, [](QStringView, QStringView) { return true; },
+            [&](const FinderWalk &walk) {
+                checkHitOf(walk);
+                if (!first)
+                    first = AddressScanner::Hit{walk.scanner().addressText(),
+                                                walk.scanner().portText()};
+                hits.insert(walk.stoppedAt() - 1);
+            });
+        AddressScanner scanner;
+        require(scanner.firstHit(text) == first, "the first hit is the one the edit dialog takes");
+        require(hits.contains(clearAddresses(text)), "every address that stands clear is found");
     }
 
-    // Scanned as the finder scans when it adds each hit: on after the port.
-    scanner.clear();
-    for (qsizetype p = 1; p <= text.size(); ++p) {
-        if (!scanner.scanAt(text, p))
-            continue;
-        checkHit(text, p - 1, scanner);
-        const qsizetype port = scanner.portText().size();
-        scanner.clear();
-        p += port;
+    // Nothing listed, so that every hit but a repeat is new and the walk goes
+    // on behind its port; and a mix of the two.
+    const FinderWalk::IsListed others[] = {
+        [](QStringView, QStringView) { return false; },
+        [](QStringView, QStringView port) { return port.back().unicode() % 2 != 0; },
+    };
+    for (const FinderWalk::IsListed &isListed : others) {
+        for (const qsizetype stretch : {piece, text.size() + 1})
+            walkBoth(text, stretch, isListed, checkHitOf);
     }
     return 0;
 }

@@ -1,5 +1,5 @@
-#include "scannerwalk.h"
 #include "serverlist/addressscanner.h"
+#include "serverlist/finderwalk.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -19,14 +19,46 @@ private slots:
 
 namespace {
 
-using ScannerWalk::Stop;
+// Where a stretch of the finder's walk stopped, what it found there and the
+// scanner's whole state.
+struct Stop {
+    qsizetype position = 0;
+    bool hit = false;
+    QString found;
+    int barValue = 0;
+    QString address;
+    QString port;
+    int dots = 0;
+    int digits = 0;
+    friend bool operator==(const Stop &, const Stop &) = default;
+};
+
+// Walks the whole text in stretches of `stretch` positions, in runs or one
+// scanAt at a time, and notes every stop.
+QList<Stop> walk(const QString &text, qsizetype stretch, const FinderWalk::IsListed &isListed,
+                 bool stepByStep) {
+    FinderWalk walk(text, isListed, stretch);
+    QList<Stop> stops;
+    while (!walk.isFinished()) {
+        const std::optional<AddressScanner::Hit> found =
+            stepByStep ? walk.walkStretchStepByStep() : walk.walkStretch();
+        const AddressScanner &scanner = walk.scanner();
+        stops.append({walk.stoppedAt(), walk.stoppedAtHit(),
+                      found ? found->address + u':' + found->port : QString(), walk.barValue(),
+                      scanner.addressText(), scanner.portText(), scanner.dotCount(),
+                      scanner.digitCount()});
+    }
+    return stops;
+}
 
 QString describe(const QList<Stop> &stops) {
     QStringList lines;
     for (const Stop &stop : stops)
-        lines << QStringLiteral("%1%2 '%3' '%4' %5/%6")
+        lines << QStringLiteral("%1%2%3 bar %4 '%5' '%6' %7/%8")
                      .arg(stop.position)
                      .arg(stop.hit ? QStringLiteral(" hit") : QString())
+                     .arg(stop.found.isEmpty() ? QString() : QStringLiteral(" new ") + stop.found)
+                     .arg(stop.barValue)
                      .arg(stop.address, stop.port)
                      .arg(stop.dots)
                      .arg(stop.digits);
@@ -215,9 +247,10 @@ void AddressScannerTest::clearEmptiesEverything() {
     QCOMPARE(scanner.digitCount(), 0);
 }
 
-// Whole walks taken in runs must stop where walks of single steps stop, with
-// the same state. Texts of 32 characters and more are also taken an address
-// at a time, so every case is tried short and padded out.
+// The finder's walks taken in runs must stop where walks of single steps
+// stop, with the same state and the same rows found. Texts of 32 characters
+// and more are also taken an address at a time, so every case is tried short
+// and padded out.
 void AddressScannerTest::scanUntilHitStepsAsScanAt_data() {
     QTest::addColumn<QString>("text");
     QStringList texts = {
@@ -258,16 +291,22 @@ void AddressScannerTest::scanUntilHitStepsAsScanAt_data() {
 
 void AddressScannerTest::scanUntilHitStepsAsScanAt() {
     QFETCH(QString, text);
+    // Every hit listed goes on at each port's first digit; none listed goes
+    // on behind each port, but for repeats; and a mix of the two.
+    const std::pair<const char *, FinderWalk::IsListed> listings[] = {
+        {"all listed", [](QStringView, QStringView) { return true; }},
+        {"none listed", [](QStringView, QStringView) { return false; }},
+        {"odd ports listed",
+         [](QStringView, QStringView port) { return port.back().unicode() % 2 != 0; }},
+    };
     for (const qsizetype piece : {qsizetype(1), qsizetype(3), qsizetype(17), text.size() + 1}) {
-        for (const bool skipPorts : {false, true}) {
-            const QList<Stop> expected =
-                ScannerWalk::walk(text, piece, skipPorts, ScannerWalk::stepByStep);
-            const QList<Stop> actual =
-                ScannerWalk::walk(text, piece, skipPorts, ScannerWalk::inRuns);
+        for (const auto &[listing, isListed] : listings) {
+            const QList<Stop> expected = walk(text, piece, isListed, true);
+            const QList<Stop> actual = walk(text, piece, isListed, false);
             if (actual != expected) {
-                qWarning("pieces of %lld, %s ports\nexpected:\n%s\nactual:\n%s",
-                         static_cast<long long>(piece), skipPorts ? "skipping" : "rescanning",
-                         qPrintable(describe(expected)), qPrintable(describe(actual)));
+                qWarning("pieces of %lld, %s\nexpected:\n%s\nactual:\n%s",
+                         static_cast<long long>(piece), listing, qPrintable(describe(expected)),
+                         qPrintable(describe(actual)));
             }
             QVERIFY(actual == expected);
         }

@@ -154,160 +154,243 @@ Q_ALWAYS_INLINE void AddressScanner::hold(const char16_t *from, qsizetype length
         std::copy_n(from, length, m_address);
 }
 
-Q_ALWAYS_INLINE AddressScanner::StretchEnd
-AddressScanner::scanStretch(const QString &text, qsizetype &at, qsizetype to) {
-    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
-    const qsizetype size = text.size();
+// One stretch of scanUntilHit: the positions from where it starts up to its
+// end, a hit or a refused port. While no port is held, the scanner's state is
+// fully told by where its address text starts in the text and by the two
+// counts, so the stretch works with those alone and copies the address text
+// into the scanner only where it stops.
+//
+// Its steps take the text a piece at a time, each piece as scanAt would take
+// it character by character: the characters before the next digit, a run of
+// digits, a whole address with its port, a dot, or a colon and the port read
+// ahead of it.
+class AddressScanner::Stretch {
+public:
+    Stretch(AddressScanner &scanner, const QString &text, qsizetype at, qsizetype to)
+        : m_scanner(scanner), m_chars(reinterpret_cast<const char16_t *>(text.constData())),
+          m_size(text.size()), m_to(to), m_base(scanner.m_windowBase), m_fetched(scanner.m_window),
+          m_i(at), m_start(at - scanner.m_addressLength), m_dots(scanner.m_dotCount),
+          m_digits(scanner.m_digitCount), m_cleared(m_start == at) {}
 
-    // The classes from `base` on, fetched once and shifted as the scan moves
-    // on. At least kAhead of the bits from any position are known: enough
+    // Scans on from the position the stretch was made at (0-based) and sets
+    // `at` to the last position examined: the colon of a hit or of a refused
+    // port, or the stretch's end.
+    StretchEnd scan(qsizetype &at);
+
+private:
+    // At least this many of the bits from any position are known: enough
     // for an address, its colon and the six digits the read-ahead looks at.
-    constexpr qsizetype kAhead = 22;
-    // The last call's bits are taken on when they still reach far enough:
-    // the walk goes on just after its hit.
-    qsizetype base = m_windowBase;
-    Classes fetched = m_window;
-    const auto classesAt = [&](qsizetype p) -> Classes {
-        const qsizetype moved = p - base;
-        if (static_cast<size_t>(moved) > static_cast<size_t>(kBlock - kAhead)) {
-            base = p;
-            fetched = classesFrom(p);
-            return fetched;
-        }
-        return {fetched.digits >> moved, fetched.dots >> moved};
-    };
+    static constexpr qsizetype kAhead = 22;
+
+    Classes classesAt(qsizetype p);
     // Bits past those known read as 0.
-    const auto known = [&](qsizetype p) { return static_cast<int>(kBlock - (p - base)); };
+    int known(qsizetype p) const { return static_cast<int>(kBlock - (p - m_base)); }
 
-    // The address text is chars[start, i).
-    qsizetype i = at;
-    qsizetype start = i - m_addressLength;
-    int dots = m_dotCount;
-    int digits = m_digitCount;
-    bool cleared = start == i;
+    bool skipToNextDigit();
+    bool takeWholeAddress();
+    void takeLongFirstRun(int run);
+    void takeDigitRun();
+    void takeDot();
+    int readPortAhead();
+    void clear();
+    void holdHit(qsizetype colon, int portDigits);
+    StretchEnd leave(StretchEnd end, qsizetype &at);
+
+    AddressScanner &m_scanner;
+    const char16_t *const m_chars;
+    const qsizetype m_size;
+    const qsizetype m_to;
+    // The classes from m_base on, fetched once and shifted as the scan moves
+    // on. The last stretch's bits are taken on when they still reach far
+    // enough: a walk goes on just after its hit.
+    qsizetype m_base;
+    Classes m_fetched;
+    // The address text is m_chars[m_start, m_i).
+    qsizetype m_i;
+    qsizetype m_start;
+    int m_dots;
+    int m_digits;
+    // Nothing held; m_start is then not kept up to date.
+    bool m_cleared;
+};
+
+Q_ALWAYS_INLINE AddressScanner::Classes AddressScanner::Stretch::classesAt(qsizetype p) {
+    const qsizetype moved = p - m_base;
+    if (static_cast<size_t>(moved) > static_cast<size_t>(kBlock - kAhead)) {
+        m_base = p;
+        m_fetched = m_scanner.classesFrom(p);
+        return m_fetched;
+    }
+    return {m_fetched.digits >> moved, m_fetched.dots >> moved};
+}
+
+// Nothing held: anything but a digit leaves it so. False when the stretch
+// ends first.
+Q_ALWAYS_INLINE bool AddressScanner::Stretch::skipToNextDigit() {
     while (true) {
-        if (cleared) {
-            // Nothing held: anything but a digit leaves it so.
-            while (true) {
-                const int first = std::countr_zero(classesAt(i).digits);
-                if (first < known(i)) {
-                    i += first;
-                    break;
-                }
-                i += known(i);
-                if (i >= to)
-                    break;
-            }
-            i = std::min(i, to);
-            start = i;
-            if (i == to)
-                break;
-            cleared = false;
-
-            // From nothing, an address standing whole with its port can only
-            // end in a hit at its colon, and it is taken in one step: groups
-            // of one to three digits between the first three dots, a fourth
-            // group up to the first character that is neither digit nor dot,
-            // and that character a colon with one to five digits after it.
-            const Classes classes = classesAt(i);
-            const int run = std::countr_zero(~classes.digits);
-            if (run <= 3) {
-                // The top bit stands in for "none": no address reaches that
-                // far, and the counts never meet an empty set of bits.
-                constexpr quint64 kNone = quint64(1) << 63;
-                const quint64 second = classes.dots & (classes.dots - 1);
-                const quint64 third = second & (second - 1);
-                const quint64 fourth = third & (third - 1);
-                const int dot2 = std::countr_zero(second | kNone);
-                const int dot3 = std::countr_zero(third | kNone);
-                const int end = std::countr_zero(~(classes.digits | classes.dots) | kNone);
-                const int lastGroup = end - dot3 - 1;
-                const bool address = std::countr_zero(classes.dots | kNone) == run &&
-                                     isGroup(dot2 - run - 1) && isGroup(dot3 - dot2 - 1) &&
-                                     isGroup(lastGroup) && std::countr_zero(fourth | kNone) > end;
-                // Only counts when `address` holds, which puts `end` below 16.
-                const int port =
-                    std::countr_zero(~(classes.digits >> ((end + 1) % kBlock)) | kNone);
-                if (address && isPort(port) && i + end < to && chars[i + end] == u':') {
-                    hold(chars + i, end, 3, lastGroup, chars + size);
-                    if (size - (i + end + 1) >= kReadAhead)
-                        std::memcpy(m_port, chars + i + end + 1, sizeof m_port);
-                    else
-                        std::copy_n(chars + i + end + 1, port, m_port);
-                    m_portLength = port;
-                    at = i + end;
-                    m_windowBase = base;
-                    m_window = fetched;
-                    return StretchEnd::Hit;
-                }
-            } else if (run < known(i) && run < to - i) {
-                // A run of more than three digits is taken whole: three digits
-                // to a group, every fourth clears and is dropped, so only the
-                // last few are left.
-                i += run;
-                digits = (run - 4) & 3;
-                start = i - digits;
-            }
+        const int first = std::countr_zero(classesAt(m_i).digits);
+        if (first < known(m_i)) {
+            m_i += first;
+            break;
         }
-        const char16_t c = chars[i];
-        if (isDigit(c)) {
-            // Row 1 takes digits until the group holds three; the next one
-            // clears everything and is dropped, and so on every fourth digit.
-            // A run therefore either joins the group whole or leaves its last
-            // few digits as a fresh first group.
-            qsizetype run = 0;
-            while (true) {
-                const int more = std::countr_zero(~classesAt(i + run).digits);
-                const bool ended = more < known(i + run);
-                run += more;
-                if (ended || i + run >= to)
-                    break;
-            }
-            run = std::min(run, to - i);
-            const int room = 3 - digits;
-            const bool over = run > room;
-            const int kept = over ? static_cast<int>((run - room - 1) & 3) : static_cast<int>(run);
-            i += run;
-            start = over ? i - kept : start;
-            dots = over ? 0 : dots;
-            digits = over ? kept : digits + kept;
-        } else {
-            ++i;
-            if (c == u'.' && digits > 0) {
-                // Row 2.
-                ++dots;
-                digits = 0;
-            } else {
-                if (c == u':' && dots == 3 && digits > 0) {
-                    // Row 3: the read-ahead, up to six positions.
-                    const int port = std::min(std::countr_zero(~classesAt(i).digits),
-                                              static_cast<int>(kReadAhead));
-                    if (port > 0) {
-                        hold(chars + start, i - 1 - start, dots, digits, chars + size);
-                        std::copy_n(chars + i, port, m_port);
-                        m_portLength = port;
-                        at = i - 1;
-                        m_windowBase = base;
-                        m_window = fetched;
-                        return port < kReadAhead ? StretchEnd::Hit : StretchEnd::RefusedPort;
-                    }
-                }
-                // Row 4.
-                dots = 0;
-                digits = 0;
-                cleared = true;
-            }
-        }
-        if (i >= to)
+        m_i += known(m_i);
+        if (m_i >= m_to)
             break;
     }
-    if (cleared)
-        start = i;
-    hold(chars + start, i - start, dots, digits, chars + size);
-    at = i;
-    m_windowBase = base;
-    m_window = fetched;
-    return StretchEnd::Limit;
+    m_i = std::min(m_i, m_to);
+    if (m_i == m_to)
+        return false;
+    m_start = m_i;
+    m_cleared = false;
+    return true;
+}
+
+// From nothing, at a digit, an address standing whole with its port can only
+// end in a hit at its colon, and it is taken in one step: groups of one to
+// three digits between the first three dots, a fourth group up to the first
+// character that is neither digit nor dot, and that character a colon with
+// one to five digits after it. True on that hit; anything else is left to
+// the other steps, but a first run too long for a group is taken here.
+Q_ALWAYS_INLINE bool AddressScanner::Stretch::takeWholeAddress() {
+    const Classes classes = classesAt(m_i);
+    const int run = std::countr_zero(~classes.digits);
+    if (run > 3) {
+        takeLongFirstRun(run);
+        return false;
+    }
+    // The top bit stands in for "none": no address reaches that far, and the
+    // counts never meet an empty set of bits.
+    constexpr quint64 kNone = quint64(1) << 63;
+    const quint64 second = classes.dots & (classes.dots - 1);
+    const quint64 third = second & (second - 1);
+    const quint64 fourth = third & (third - 1);
+    const int dot2 = std::countr_zero(second | kNone);
+    const int dot3 = std::countr_zero(third | kNone);
+    const int end = std::countr_zero(~(classes.digits | classes.dots) | kNone);
+    const int lastGroup = end - dot3 - 1;
+    const bool address = std::countr_zero(classes.dots | kNone) == run && isGroup(dot2 - run - 1) &&
+                         isGroup(dot3 - dot2 - 1) && isGroup(lastGroup) &&
+                         std::countr_zero(fourth | kNone) > end;
+    // Only counts when `address` holds, which puts `end` below 16.
+    const int port = std::countr_zero(~(classes.digits >> ((end + 1) % kBlock)) | kNone);
+    if (!address || !isPort(port) || m_i + end >= m_to || m_chars[m_i + end] != u':')
+        return false;
+    m_dots = 3;
+    m_digits = lastGroup;
+    holdHit(m_i + end, port);
+    return true;
+}
+
+// From nothing, a run of more than three digits that ends within the known
+// bits and the stretch: its last few digits are left as a fresh first group
+// (takeDigitRun says why), and the character after it comes next. This is
+// takeDigitRun's rule for an empty group, in one step without its loop: the
+// port of every address on a page ends in such a run.
+Q_ALWAYS_INLINE void AddressScanner::Stretch::takeLongFirstRun(int run) {
+    if (run >= known(m_i) || run >= m_to - m_i)
+        return;
+    m_i += run;
+    m_digits = (run - 4) & 3;
+    m_start = m_i - m_digits;
+}
+
+// A group takes digits until it holds three; the next one clears everything
+// and is dropped, and so on every fourth digit. A run therefore either joins
+// the group whole or leaves its last few digits as a fresh first group.
+Q_ALWAYS_INLINE void AddressScanner::Stretch::takeDigitRun() {
+    qsizetype run = 0;
+    while (true) {
+        const int more = std::countr_zero(~classesAt(m_i + run).digits);
+        const bool ended = more < known(m_i + run);
+        run += more;
+        if (ended || m_i + run >= m_to)
+            break;
+    }
+    run = std::min(run, m_to - m_i);
+    const int room = 3 - m_digits;
+    const bool over = run > room;
+    const int kept = over ? static_cast<int>((run - room - 1) & 3) : static_cast<int>(run);
+    m_i += run;
+    m_start = over ? m_i - kept : m_start;
+    m_dots = over ? 0 : m_dots;
+    m_digits = over ? kept : m_digits + kept;
+}
+
+// A dot after a digit closes the group.
+Q_ALWAYS_INLINE void AddressScanner::Stretch::takeDot() {
+    ++m_i;
+    ++m_dots;
+    m_digits = 0;
+}
+
+// At a colon after three dots and a digit: the digits after it, up to six.
+// Six are no port, but the scanner holds them all the same, as scanAt does.
+// None: nothing is held and the colon clears everything.
+Q_ALWAYS_INLINE int AddressScanner::Stretch::readPortAhead() {
+    const int port =
+        std::min(std::countr_zero(~classesAt(m_i + 1).digits), static_cast<int>(kReadAhead));
+    if (port > 0)
+        holdHit(m_i, port);
+    return port;
+}
+
+// A dot without a digit before it, a colon that does not follow an address,
+// and every other character clear everything.
+Q_ALWAYS_INLINE void AddressScanner::Stretch::clear() {
+    ++m_i;
+    m_dots = 0;
+    m_digits = 0;
+    m_cleared = true;
+}
+
+// Hands the address text before the colon and the port digits after it to
+// the scanner.
+Q_ALWAYS_INLINE void AddressScanner::Stretch::holdHit(qsizetype colon, int portDigits) {
+    m_scanner.hold(m_chars + m_start, colon - m_start, m_dots, m_digits, m_chars + m_size);
+    const char16_t *port = m_chars + colon + 1;
+    if (m_size - (colon + 1) >= kReadAhead)
+        std::memcpy(m_scanner.m_port, port, sizeof m_scanner.m_port);
+    else
+        std::copy_n(port, portDigits, m_scanner.m_port);
+    m_scanner.m_portLength = portDigits;
+    m_i = colon;
+}
+
+Q_ALWAYS_INLINE AddressScanner::StretchEnd AddressScanner::Stretch::leave(StretchEnd end,
+                                                                          qsizetype &at) {
+    at = m_i;
+    m_scanner.m_windowBase = m_base;
+    m_scanner.m_window = m_fetched;
+    return end;
+}
+
+Q_ALWAYS_INLINE AddressScanner::StretchEnd AddressScanner::Stretch::scan(qsizetype &at) {
+    while (true) {
+        if (m_cleared) {
+            if (!skipToNextDigit())
+                break;
+            if (takeWholeAddress())
+                return leave(StretchEnd::Hit, at);
+        }
+        const char16_t c = m_chars[m_i];
+        if (isDigit(c)) {
+            takeDigitRun();
+        } else if (c == u'.' && m_digits > 0) {
+            takeDot();
+        } else if (c == u':' && m_dots == 3 && m_digits > 0) {
+            if (const int port = readPortAhead())
+                return leave(port < kReadAhead ? StretchEnd::Hit : StretchEnd::RefusedPort, at);
+            clear();
+        } else {
+            clear();
+        }
+        if (m_i >= m_to)
+            break;
+    }
+    if (m_cleared)
+        m_start = m_i;
+    m_scanner.hold(m_chars + m_start, m_i - m_start, m_dots, m_digits, m_chars + m_size);
+    return leave(StretchEnd::Limit, at);
 }
 
 // A held port, or an address text that does not stand just before i, is
@@ -343,7 +426,7 @@ qsizetype AddressScanner::scanUntilHit(const QString &text, qsizetype from, qsiz
             if (i == to)
                 return 0;
         }
-        switch (scanStretch(text, i, to)) {
+        switch (Stretch(*this, text, i, to).scan(i)) {
         case StretchEnd::Hit:
             return i + 1;
         case StretchEnd::RefusedPort:
@@ -388,9 +471,9 @@ std::optional<AddressScanner::Hit> AddressScanner::firstHit(const QString &text)
 QString AddressScanner::addressText() const {
     if (m_addressLength > kShortAddress)
         return m_longAddress;
-    return QString(reinterpret_cast<const QChar *>(m_address), m_addressLength);
+    return addressView().toString();
 }
 
 QString AddressScanner::portText() const {
-    return QString(reinterpret_cast<const QChar *>(m_port), m_portLength);
+    return portView().toString();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 #include <vector>
@@ -62,6 +63,14 @@ public:
     // six digits was refused; the digits that follow then overflow the fourth
     // group and clear it before another colon can be reached.
     QString portText() const;
+    // The same two texts without a copy, valid until the scanner next scans
+    // or clears.
+    QStringView addressView() const {
+        if (m_addressLength > kShortAddress)
+            return m_longAddress;
+        return QStringView(m_address, m_addressLength);
+    }
+    QStringView portView() const { return QStringView(m_port, m_portLength); }
     int dotCount() const { return m_dotCount; }
     // Digits in the group after the last dot (0 to 3).
     int digitCount() const { return m_digitCount; }
@@ -85,14 +94,12 @@ private:
     void pushLong(char16_t c);
     bool readPort(const QString &text, qsizetype p);
 
-    // scanUntilHit's part. While no port is held, the state is fully told by
-    // where its address text starts in the text and by the two counts, so a
-    // stretch of the text is scanned with those alone and the address text
-    // is copied out only where the stretch ends.
+    // scanUntilHit's part: the stretches between held ports, each scanned
+    // by a Stretch (addressscanner.cpp), and the steps past a held port.
     enum class StretchEnd { Hit, RefusedPort, Limit };
+    class Stretch;
     bool heldTextEndsAt(const char16_t *chars, qsizetype end) const;
     qsizetype stepToStretch(const QString &text, qsizetype &i, qsizetype to);
-    StretchEnd scanStretch(const QString &text, qsizetype &at, qsizetype to);
     void hold(const char16_t *from, qsizetype length, int dots, int digits,
               const char16_t *textEnd);
 

@@ -2,7 +2,7 @@
 
 #include "app/quellan.h"
 #include "app/userdialogs.h"
-#include "serverlist/addressscanner.h"
+#include "serverlist/finderwalk.h"
 #include "serverlist/serverlistmodel.h"
 #include "serverlist/undobuffer.h"
 
@@ -22,16 +22,6 @@
 namespace {
 
 const QString kAddedName = QStringLiteral("Added by The Tallowmere");
-
-// The finder has always counted positions in 16 bits. Users know the
-// warning for a longer paste, and a text this long is already far more than
-// any server list page, so the limit stays.
-constexpr qsizetype kMaxText = 32767;
-
-// The window's events are let through before every stretch of this many
-// positions and after every hit: often enough that it answers at once, and
-// seldom enough that the scan itself is over in a blink.
-constexpr qsizetype kPositionsPerPump = 256;
 
 // The progress window sits centred on the screen for the moment a scan
 // takes and cannot be dragged away. Qt has no flag for an immovable window,
@@ -140,54 +130,37 @@ void Finder::run() {
 }
 
 Finder::Ending Finder::scan(const QString &text, int &added) {
-    if (text.size() > kMaxText)
+    const ServerListModel &list = *m_main.model();
+    FinderWalk walk(text, [&list](QStringView address, QStringView port) {
+        return list.isListed(address.toString(), port.toString());
+    });
+    if (walk.isTooLong())
         return Ending::Failed;
 
-    ServerListModel &list = *m_main.model();
     const QPointer<Finder> alive(this);
-    AddressScanner scanner;
-    int examined = 0;
-    qsizetype p = 1;
-    while (p <= text.size()) {
-        // The bar counts the positions examined, the one about to be
-        // examined included, as the events see it.
-        m_prog->setValue(examined + 1);
+    while (!walk.isFinished()) {
+        m_prog->setValue(walk.barValue());
         QCoreApplication::processEvents();
         if (!alive)
             return Ending::Destroyed;
         if (m_stopRequested)
             return Ending::Stopped;
 
-        const qsizetype last = std::min(text.size(), p + kPositionsPerPump - 1);
-        const qsizetype hit = scanner.scanUntilHit(text, p, last);
-        examined += static_cast<int>((hit ? hit : last) - p + 1);
-        if (!hit) {
-            p = last + 1;
+        const std::optional<AddressScanner::Hit> hit = walk.walkStretch();
+        if (!hit)
             continue;
-        }
-        p = hit;
-        if (!list.isListed(scanner.addressText(), scanner.portText()) &&
-            !m_foundKeys.contains({scanner.addressText(), scanner.portText()})) {
-            // Only the snapshot before the last row of the run can ever be
-            // undone, so the ones between are never written. The first is
-            // written at once all the same: a buffer that cannot be written
-            // must stop the run before the list changes.
-            if (added == 0 && !m_main.undoBuffer()->prepundo())
-                return Ending::Failed;
-            m_found.append({scanner.addressText(), scanner.portText(), kAddedName});
-            m_foundKeys.insert({scanner.addressText(), scanner.portText()});
-            ++added;
-            if (m_sinceFlush.elapsed() >= 100)
-                flushFoundRows();
-            // The port's digits cannot begin another address.
-            p += scanner.portText().size();
-        }
-        // A duplicate resumes at the port's first digit, which may begin an
-        // address of its own.
-        scanner.clear();
-        ++p;
+        // Only the snapshot before the last row of the run can ever be
+        // undone, so the ones between are never written. The first is
+        // written at once all the same: a buffer that cannot be written
+        // must stop the run before the list changes.
+        if (added == 0 && !m_main.undoBuffer()->prepundo())
+            return Ending::Failed;
+        m_found.append({hit->address, hit->port, kAddedName});
+        ++added;
+        if (m_sinceFlush.elapsed() >= 100)
+            flushFoundRows();
     }
-    m_prog->setValue(examined);
+    m_prog->setValue(walk.barValue());
     return Ending::Finished;
 }
 
@@ -195,7 +168,6 @@ void Finder::flushFoundRows() {
     if (!m_found.isEmpty())
         m_main.model()->appendEntries(m_found);
     m_found.clear();
-    m_foundKeys.clear();
     m_sinceFlush.restart();
 }
 

@@ -4,9 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPair>
 #include <QPointer>
-#include <QSet>
 
 class QProgressBar;
 class QString;
@@ -52,7 +50,6 @@ private:
     // lays out all its rows again after every insertion, so rows reach it in
     // batches rather than one at a time.
     ServerEntries m_found;
-    QSet<QPair<QString, QString>> m_foundKeys;
     QElapsedTimer m_sinceFlush;
     bool m_stopRequested = false;
 };
