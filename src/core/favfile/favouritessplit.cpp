@@ -77,10 +77,12 @@ public:
             return;
         }
         if (isBraceLine(line, '{')) {
-            // The file's first line opens the list.
+            // A first line "{" is the list's own opening line.
             if (!(m_written == 0 && line == "{"))
                 ++m_level;
         } else if (isBraceLine(line, '}')) {
+            // At the list's own level it would end the list, as the closing
+            // lines that earlier versions left loose between blocks did.
             if (m_level == 1)
                 return;
             --m_level;
