@@ -2,8 +2,10 @@
 // repair, split) and the save of the unchanged list (rebuild), and the saved
 // file is loaded again. What the player relies on: nothing of the file is
 // lost, no row appears that the file does not hold, the saved file is one
-// the game reads, and loading what was saved gives the same list.
+// the game reads with every favourite of the list in it, and loading what
+// was saved gives the same list.
 
+#include "bracereader.h"
 #include "favfile/favouritessplit.h"
 #include "fuzzsupport.h"
 #include "text/codepage.h"
@@ -26,15 +28,19 @@ QByteArrayView withoutLeadingBlanks(QByteArrayView line) {
     return line;
 }
 
-// A closing line the split may add after a block the file left open.
-bool isAddedClosingLine(const QByteArray &line) {
-    return line.size() >= 2 && line.startsWith('\t') && withoutLeadingBlanks(line) == "}";
+// A line that only opens or closes a level. The split may add such lines
+// (to close a block the file left open, or to give a server line at the
+// file's end an empty block) and leaves out closing lines that would end
+// the list early.
+bool isBraceOnly(const QByteArray &line) {
+    const QByteArrayView bare = withoutLeadingBlanks(line);
+    return bare == "{" || bare == "}";
 }
 
 QList<QByteArray> withoutAddedLines(const QList<QByteArray> &lines) {
     QList<QByteArray> kept;
     for (const QByteArray &line : lines) {
-        if (!line.isEmpty() && !isAddedClosingLine(line))
+        if (!line.isEmpty() && !isBraceOnly(line))
             kept.append(line);
     }
     return kept;
@@ -55,11 +61,12 @@ bool rowsStandInTheFile(const ServerEntries &rows, const QList<QByteArray> &line
         bool found = false;
         for (qsizetype k = from; k + 11 < lines.size(); ++k) {
             const QByteArray &flag = lines[k + 11];
-            if (lines[k - 2].endsWith("server") && withoutLeadingBlanks(lines[k - 1]) == "{" &&
-                lines[k].size() >= 14 && lines[k + 1].size() >= 11 && lines[k + 2].size() >= 11 &&
-                flag.size() >= 2 && flag[flag.size() - 2] == '1' &&
-                cut(lines[k], 14) == row.address && cut(lines[k + 1], 11) == row.port &&
-                cut(lines[k + 2], 11) == row.name) {
+            // The line after the server line opens the block whatever it
+            // holds.
+            if (lines[k - 2].endsWith("server") && lines[k].size() >= 14 &&
+                lines[k + 1].size() >= 11 && lines[k + 2].size() >= 11 && flag.size() >= 2 &&
+                flag[flag.size() - 2] == '1' && cut(lines[k], 14) == row.address &&
+                cut(lines[k + 1], 11) == row.port && cut(lines[k + 2], 11) == row.name) {
                 // A favourite block is at least 32 lines long.
                 from = k + 32;
                 found = true;
@@ -125,6 +132,22 @@ void checkSavedFile(const Folder &folder, const QByteArray &temp, const ServerEn
     const qsizetype carried = Fuzz::splitLines(withOpeningBrace(temp)).size();
     require(Fuzz::splitLines(saved).size() == carried + 32 * rows.size() + 1,
             "the saved file holds one 32-line block per row after the carried-over lines");
+
+    // The game matches braces: the carried-over lines must leave the list
+    // open at its own level, or the favourites after them are not part of
+    // it.
+    const BraceReader::Reading game = BraceReader::read(saved);
+    require(game.opened && game.closed, "the game reads the saved file as one list");
+    require(game.servers.size() >= rows.size(), "the game finds a server for every row");
+    const qsizetype first = game.servers.size() - rows.size();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const BraceReader::Server &server = game.servers[first + i];
+        require(server.isFavourite() &&
+                    server.address == CodePage::encode(forGame(rows[i].address)) &&
+                    server.port == CodePage::encode(forGame(rows[i].port)) &&
+                    server.name == CodePage::encode(forGame(rows[i].name)),
+                "the game finds every favourite of the list in the saved file, in list order");
+    }
 }
 
 } // namespace
@@ -158,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             "the scratch file holds lines of the file only, in their order");
     if (first.favourites.isEmpty()) {
         require(carried == withoutAddedLines(outside),
-                "without favourites, every line but the lines \"}\" is carried over");
+                "without favourites, every line but the brace lines is carried over");
     }
 
     require(bool(FavFile::rebuild(folder.favs, folder.temp, first.favourites, first.saveVersion)),

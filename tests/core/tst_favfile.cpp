@@ -1,3 +1,4 @@
+#include "bracereader.h"
 #include "favfile/favfileformat.h"
 #include "favfile/favouritessplit.h"
 #include "text/linereader.h"
@@ -6,6 +7,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,14 +74,18 @@ private slots:
     void subBlocksStayInsideTheirServer();
     void malformedBlocksAreCarriedOverAndTheRestIsRead();
     void blockCutShortByTheOuterBraceOrTheEnd();
-    void serverLineNotFollowedByABraceIsAnOrdinaryLine();
+    void lineAfterAServerLineOpensItsBlock();
     void emptyHlversionGivesAnEmptyVersion();
+    void gameSeesEveryFavouriteAfterLoadAndSave_data();
+    void gameSeesEveryFavouriteAfterLoadAndSave();
 
     void rebuildPutsOtherServersFirstAndFavouritesLast();
     void rebuildAddsTheOpeningBraceTheGameNeeds();
     void everyByteComesBackFromLoadAndSave();
     void failedRebuildLeavesTheFileAsItWas();
     void rebuildIsRepeatable();
+    void saveWritesThroughASymbolicLink_data();
+    void saveWritesThroughASymbolicLink();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -281,9 +287,10 @@ void FavFileTest::splitKeepsFavouritesInFileOrderAndTheRestLineForLine() {
     QCOMPARE(s.favourites, (ServerEntries{{"1.1.1.1", "1", "A"}, {"2.2.2.2", "2", "B"}}));
     // The second favourite's hlversion wins.
     QCOMPARE(s.saveVersion, QStringLiteral("1.1.0.6"));
-    // A loose TAB "}" between blocks is carried; only lines exactly "}" go.
-    QCOMPARE(read("tempsvrs.dat"),
-             "{\r\n" + other1 + "// a note between blocks\r\n\t}\r\n" + other2);
+    // Lines between blocks are carried, except closing lines that would end
+    // the list there: the game would not read the favourites saved after
+    // them.
+    QCOMPARE(read("tempsvrs.dat"), "{\r\n" + other1 + "// a note between blocks\r\n" + other2);
 }
 
 void FavFileTest::fileWithoutFavouritesKeepsTheSettingsVersion() {
@@ -342,11 +349,29 @@ void FavFileTest::blockCutShortByTheOuterBraceOrTheEnd() {
     QCOMPARE(read("tempsvrs.dat"), "{\r\n" + cut + "\t}\r\n");
 }
 
-void FavFileTest::serverLineNotFollowedByABraceIsAnOrdinaryLine() {
+void FavFileTest::lineAfterAServerLineOpensItsBlock() {
     const QByteArray good = blockBytes({"1.1.1.1", "1", "good"});
-    const SplitResult s = splitBytes("{\r\nmy server\r\n" + good + "}\r\nlast server");
+    // A damaged opening line still opens the block, so its closing line
+    // closes it and does not end the list before the favourite.
+    QByteArray damaged = blockBytes({"9.9.9.9", "9", "other"}, "0");
+    damaged.replace("\tserver\r\n\t{\r\n", "\tserver\r\n\t{ damaged\r\n");
+    SplitResult s = splitBytes("{\r\n" + damaged + good + "}\r\n");
     QCOMPARE(s.favourites, (ServerEntries{{"1.1.1.1", "1", "good"}}));
-    QCOMPARE(read("tempsvrs.dat"), QByteArray("{\r\nmy server\r\nlast server\r\n"));
+    QCOMPARE(s.malformedBlocks, 0);
+    QCOMPARE(read("tempsvrs.dat"), "{\r\n" + damaged);
+
+    // Whatever the line holds, even another server line: the block then
+    // reaches to the line that closes its level.
+    s = splitBytes("{\r\nmy server\r\n" + good + "}\r\nlast server");
+    QCOMPARE(s.favourites, ServerEntries{});
+    // A server line at the file's end opens no block; it gets an empty one,
+    // or it would take the favourites saved after it as its block.
+    QCOMPARE(read("tempsvrs.dat"),
+             "{\r\nmy server\r\n" + good + "}\r\nlast server\r\n\t{\r\n\t}\r\n");
+    QCOMPARE(s.malformedBlocks, 2);
+    s = splitBytes("{\r\n" + good + "last server\r\n}\r\n");
+    QCOMPARE(s.favourites, (ServerEntries{{"1.1.1.1", "1", "good"}}));
+    QCOMPARE(read("tempsvrs.dat"), QByteArray("{\r\nlast server\r\n\t{\r\n\t}\r\n"));
 }
 
 void FavFileTest::emptyHlversionGivesAnEmptyVersion() {
@@ -355,6 +380,68 @@ void FavFileTest::emptyHlversionGivesAnEmptyVersion() {
     const SplitResult s = splitBytes("{\r\n" + bytes + "}\r\n");
     QCOMPARE(s.favourites.size(), 1);
     QCOMPARE(s.saveVersion, QString());
+}
+
+void FavFileTest::gameSeesEveryFavouriteAfterLoadAndSave_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArrayList>("favourites");
+    QTest::addColumn<QByteArrayList>("others");
+    QTest::newRow("sub-block of a favourite closed by an unindented brace")
+        << "favourite-subblock-unindented.dat" << QByteArrayList{"10.0.0.1", "10.0.0.2"}
+        << QByteArrayList{};
+    QTest::newRow("sub-block of another server closed by an unindented brace")
+        << "other-subblock-unindented.dat" << QByteArrayList{"10.0.0.1"}
+        << QByteArrayList{"10.0.0.9"};
+    QTest::newRow("favourite closed by an unindented brace")
+        << "favourite-closed-unindented.dat" << QByteArrayList{"10.0.0.1", "10.0.0.2"}
+        << QByteArrayList{};
+    QTest::newRow("cut short inside a sub-block and repaired")
+        << "cut-short-in-subblock.dat" << QByteArrayList{"10.0.0.1"} << QByteArrayList{"10.0.0.9"};
+    QTest::newRow("damaged opening lines")
+        << "damaged-opening-line.dat" << QByteArrayList{"10.0.0.1", "10.0.0.2"}
+        << QByteArrayList{"10.0.0.9"};
+    QTest::newRow("closing line left loose by an earlier save")
+        << "loose-closing-line.dat" << QByteArrayList{"10.0.0.1"} << QByteArrayList{"10.0.0.9"};
+}
+
+void FavFileTest::gameSeesEveryFavouriteAfterLoadAndSave() {
+    QFETCH(QString, file);
+    QFETCH(QByteArrayList, favourites);
+    QFETCH(QByteArrayList, others);
+    write("favsvrs.dat", fixture(qPrintable("braces/" + file)));
+    const WholeCheck check = checkWhole(path("favsvrs.dat"));
+    if (!check.whole)
+        QVERIFY(repair(path("favsvrs.dat"), check));
+
+    // The program's list.
+    const SplitResult loaded = splitBytes(read("favsvrs.dat"));
+    QVERIFY(loaded.result);
+    QByteArrayList listed;
+    for (const ServerEntry &row : loaded.favourites)
+        listed.append(row.address.toLatin1());
+    QCOMPARE(listed, favourites);
+
+    // The game's reading of the saved file: the list closes at the file's
+    // last line, every favourite of the list stands in it, and so does every
+    // other server.
+    QVERIFY(
+        rebuild(path("favsvrs.dat"), path("tempsvrs.dat"), loaded.favourites, loaded.saveVersion));
+    const QByteArray saved = read("favsvrs.dat");
+    const BraceReader::Reading game = BraceReader::read(saved);
+    QVERIFY(game.opened);
+    QVERIFY(game.closed);
+    QByteArrayList seenFavourites;
+    QByteArrayList seenOthers;
+    for (const BraceReader::Server &server : game.servers)
+        (server.isFavourite() ? seenFavourites : seenOthers).append(server.address);
+    QCOMPARE(seenFavourites, favourites);
+    QCOMPARE(seenOthers, others);
+
+    // The next load lists the same favourites and carries the same lines.
+    const QByteArray carried = read("tempsvrs.dat");
+    const SplitResult again = splitBytes(saved);
+    QCOMPARE(again.favourites, loaded.favourites);
+    QCOMPARE(read("tempsvrs.dat"), carried.startsWith("{\r\n") ? carried : "{\r\n" + carried);
 }
 
 void FavFileTest::rebuildPutsOtherServersFirstAndFavouritesLast() {
@@ -431,6 +518,56 @@ void FavFileTest::rebuildIsRepeatable() {
     const QByteArray first = read("favsvrs.dat");
     QVERIFY(rebuild(path("favsvrs.dat"), path("tempsvrs.dat"), s.favourites, s.saveVersion));
     QCOMPARE(read("favsvrs.dat"), first);
+}
+
+void FavFileTest::saveWritesThroughASymbolicLink_data() {
+    QTest::addColumn<QString>("firstLink");
+    QTest::addColumn<QString>("secondLink");
+    // The link as players make it, into a folder they keep the file in; and
+    // a link to a link, the second one absolute.
+    QTest::newRow("relative link") << "../store/favourites.dat" << QString();
+    QTest::newRow("link to a link") << "../store/latest.dat"
+                                    << "favourites.dat";
+}
+
+void FavFileTest::saveWritesThroughASymbolicLink() {
+#ifdef Q_OS_WIN
+    QSKIP("symbolic links need rights that a Windows user seldom has");
+#endif
+    QFETCH(QString, firstLink);
+    QFETCH(QString, secondLink);
+    QVERIFY(QDir(m_dir->path()).mkpath("game"));
+    QVERIFY(QDir(m_dir->path()).mkpath("store"));
+    const QString favs = path("game/favsvrs.dat");
+    const QString real = path("store/favourites.dat");
+    const QByteArray other = blockBytes({"9.9.9.9", "1", "other"}, "0");
+    const QByteArray old = "{\r\n" + other + blockBytes({"1.1.1.1", "1", "A"}) + "}\r\n";
+    write("store/favourites.dat", old);
+    // QFile::link writes the target as given, so a relative one stays
+    // relative to the link's folder.
+    if (!secondLink.isEmpty())
+        QVERIFY(QFile::link(real, path("store/latest.dat")));
+    QVERIFY(QFile::link(firstLink, favs));
+    QCOMPARE(read("game/favsvrs.dat"), old);
+
+    const SplitResult s = split(favs, path("game/tempsvrs.dat"), "1.1.0.4");
+    QVERIFY(s.result);
+    ServerEntries rows = s.favourites;
+    rows.append({"2.2.2.2", "2", "B"});
+    QVERIFY(
+        rebuild(favs, path("game/tempsvrs.dat"), rows, s.saveVersion, path("game/favsvrs.bak")));
+
+    const QByteArray saved = "{\r\n" + other + blockBytes(rows[0]) + blockBytes(rows[1]) + "}\r\n";
+    QVERIFY(QFileInfo(favs).isSymbolicLink());
+    QCOMPARE(QFileInfo(favs).symLinkTarget(),
+             QFileInfo(secondLink.isEmpty() ? real : path("store/latest.dat")).absoluteFilePath());
+    QCOMPARE(read("store/favourites.dat"), saved);
+    QCOMPARE(read("game/favsvrs.dat"), saved);
+    // The backup is the old file itself, not one more way to the new one.
+    QVERIFY(!QFileInfo(path("game/favsvrs.bak")).isSymbolicLink());
+    QCOMPARE(read("game/favsvrs.bak"), old);
+    QCOMPARE(QDir(path("game")).entryList({"*.part"}, QDir::Files | QDir::System), QStringList());
+    QCOMPARE(QDir(path("store")).entryList({"*.part"}, QDir::Files | QDir::System), QStringList());
 }
 
 QTEST_APPLESS_MAIN(FavFileTest)

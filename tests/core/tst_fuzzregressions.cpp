@@ -71,14 +71,19 @@ void FuzzRegressionsTest::savedFavouritesComeBackAtTheNextLoad_data() {
     QTest::newRow("sub-block left open") << "{\r\n" + first + openSubBlock + "}\r\n"
                                          << ServerEntries{{"10.0.0.1", "27015", "first"}}
                                          << "{\r\n" + openSubBlock + "\t\t}\r\n\t}\r\n";
-    // A server line with no block, then a line that opens one: here a line
-    // "}" or a favourite stands between them, but neither is carried over.
-    QTest::newRow("server line and brace apart by a line \"}\"")
+    // The line after a server line opens its block whatever it holds, as
+    // the game reads it: here a line "}" or a favourite's server line. The
+    // block then takes in what follows up to the end of its level; it is
+    // closed where the file was, and nothing in it turns into a favourite at
+    // the next load.
+    QTest::newRow("server line followed by a line \"}\"")
         << "{\r\nmy server\r\n}\r\n\t{\r\n" + first + second + "}\r\n"
-        << both << QByteArray("{\r\nmy server\r\n\r\n\t{\r\n");
-    QTest::newRow("server line and brace apart by a favourite")
+        << ServerEntries{}
+        << "{\r\nmy server\r\n}\r\n\t{\r\n" + first + second + "\t\t}\r\n\t}\r\n";
+    QTest::newRow("server line followed by a favourite")
         << "{\r\nmy server\r\n" + first + "\t{\r\n" + second + "}\r\n"
-        << both << QByteArray("{\r\nmy server\r\n\r\n\t{\r\n");
+        << ServerEntries{}
+        << "{\r\nmy server\r\n" + first + "\t{\r\n" + second + "\t\t}\r\n\t}\r\n";
 }
 
 void FuzzRegressionsTest::savedFavouritesComeBackAtTheNextLoad() {

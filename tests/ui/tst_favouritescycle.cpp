@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QTreeView>
@@ -78,6 +79,11 @@ private slots:
     void secondCopyOnTheFolderEndsAndTouchesNothing();
     void copyThatWasKilledDoesNotBlockTheNextStart();
     void folderWithoutRoomForALockStillLoadsAsBefore();
+    void outsideChangeAsksToMergeReplaceOrGoBack_data();
+    void outsideChangeAsksToMergeReplaceOrGoBack();
+    void sameBytesWrittenAgainAreSavedWithoutAQuestion();
+    void vanishedOrUnreadableFileIsLeftAlone_data();
+    void vanishedOrUnreadableFileIsLeftAlone();
 
 private:
     static QByteArray favsWith(const QByteArray &middle) { return "{\r\n" + middle + "}\r\n"; }
@@ -459,6 +465,118 @@ void FavouritesCycleTest::folderWithoutRoomForALockStillLoadsAsBefore() {
              qPrintable(f.dialogs->shown[0].text));
     QVERIFY(f.window->isVisible());
     QCOMPARE(f.programEnded, 0);
+}
+
+void FavouritesCycleTest::outsideChangeAsksToMergeReplaceOrGoBack_data() {
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("merge") << QMessageBox::Yes;
+    QTest::newRow("replace") << QMessageBox::No;
+    QTest::newRow("back to the window") << QMessageBox::Cancel;
+}
+
+void FavouritesCycleTest::outsideChangeAsksToMergeReplaceOrGoBack() {
+    QFETCH(QMessageBox::StandardButton, answer);
+    const ServerEntry kC{"10.0.0.3", "27017", "Charlie"};
+    const QByteArray other9 = TestGameFolder::otherBlock("9.9.9.9");
+    const QByteArray other8 = TestGameFolder::otherBlock("8.8.8.8");
+    MainWindowFixture f;
+    f.folder.write("favsvrs.dat", favsWith(other9 + TestGameFolder::favouriteBlock(kA)));
+    f.load();
+    f.window->model()->appendEntry(kB);
+    // The game, closing, writes its own list: one more server and one more
+    // favourite.
+    const QByteArray byTheGame = favsWith(other9 + other8 + TestGameFolder::favouriteBlock(kA) +
+                                          TestGameFolder::favouriteBlock(kC));
+    f.folder.write("favsvrs.dat", byTheGame);
+
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
+    f.dialogs->answers.enqueue(answer);
+    QCOMPARE(f.window->close(), answer != QMessageBox::Cancel);
+    QCOMPARE(f.dialogs->shown.size(), 2);
+    const ScriptedDialogs::Shown question = f.dialogs->shown[1];
+    QCOMPARE(question.icon, UserDialogs::Icon::Warning);
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QVERIFY2(question.text.contains(QDir::toNativeSeparators(f.folder.file("favsvrs.dat"))),
+             qPrintable(question.text));
+
+    if (answer == QMessageBox::Cancel) {
+        // Nothing written; the list and the scratch files wait for the next
+        // close, which asks again.
+        QVERIFY(f.window->isVisible());
+        QCOMPARE(f.folder.read("favsvrs.dat"), byTheGame);
+        QVERIFY(!f.folder.exists("favsvrs.bak"));
+        QVERIFY(f.folder.exists("tempsvrs.dat"));
+        QVERIFY(f.folder.exists("undofile.fud"));
+        QVERIFY(!f.folder.hasSetting("Height"));
+        QCOMPARE(f.rows(), (ServerEntries{kA, kB}));
+        f.dialogs->answers.enqueue(QMessageBox::Yes);
+        f.dialogs->answers.enqueue(QMessageBox::Yes);
+        QVERIFY(f.window->close());
+        QCOMPARE(f.dialogs->shown.size(), 4);
+        QCOMPARE(f.dialogs->shown[3].text, question.text);
+    }
+    const QByteArray merged =
+        favsWith(other9 + other8 + TestGameFolder::favouriteBlock(kA) +
+                 TestGameFolder::favouriteBlock(kB) + TestGameFolder::favouriteBlock(kC));
+    const QByteArray replaced =
+        favsWith(other9 + TestGameFolder::favouriteBlock(kA) + TestGameFolder::favouriteBlock(kB));
+    QCOMPARE(f.folder.read("favsvrs.dat"), answer == QMessageBox::No ? replaced : merged);
+    QCOMPARE(f.folder.read("favsvrs.bak"), byTheGame);
+    QVERIFY(!f.folder.exists("tempsvrs.dat"));
+    QVERIFY(!f.folder.exists("undofile.fud"));
+    QCOMPARE(f.dialogs->unscripted, 0);
+}
+
+void FavouritesCycleTest::sameBytesWrittenAgainAreSavedWithoutAQuestion() {
+    MainWindowFixture f;
+    const QByteArray original = favsWith(TestGameFolder::favouriteBlock(kA));
+    f.folder.write("favsvrs.dat", original);
+    f.load();
+    f.window->model()->appendEntry(kB);
+    QVERIFY(QFile::remove(f.folder.file("favsvrs.dat")));
+    f.folder.write("favsvrs.dat", original);
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
+    QVERIFY(f.window->close());
+    QCOMPARE(f.dialogs->texts(), QStringList{kSave});
+    QCOMPARE(f.folder.read("favsvrs.dat"),
+             favsWith(TestGameFolder::favouriteBlock(kA) + TestGameFolder::favouriteBlock(kB)));
+    QCOMPARE(f.folder.read("favsvrs.bak"), original);
+}
+
+void FavouritesCycleTest::vanishedOrUnreadableFileIsLeftAlone_data() {
+    QTest::addColumn<bool>("folderInItsPlace");
+    QTest::newRow("vanished") << false;
+    QTest::newRow("unreadable") << true;
+}
+
+void FavouritesCycleTest::vanishedOrUnreadableFileIsLeftAlone() {
+    QFETCH(bool, folderInItsPlace);
+    MainWindowFixture f;
+    f.folder.write("favsvrs.dat", favsWith(TestGameFolder::favouriteBlock(kA)));
+    f.load();
+    f.window->model()->appendEntry(kB);
+    QVERIFY(QFile::remove(f.folder.file("favsvrs.dat")));
+    if (folderInItsPlace)
+        QVERIFY(QDir(f.folder.path()).mkdir("favsvrs.dat"));
+
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
+    QVERIFY(!f.window->close());
+    QCOMPARE(f.dialogs->shown.size(), 2);
+    const auto &warning = f.dialogs->shown[1];
+    QCOMPARE(warning.icon, UserDialogs::Icon::Warning);
+    QCOMPARE(warning.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY2(warning.text.contains(QDir::toNativeSeparators(f.folder.file("favsvrs.dat"))),
+             qPrintable(warning.text));
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(QFileInfo(f.folder.file("favsvrs.dat")).isDir(), folderInItsPlace);
+    QCOMPARE(QFileInfo::exists(f.folder.file("favsvrs.dat")), folderInItsPlace);
+    QVERIFY(!f.folder.exists("favsvrs.bak"));
+    QVERIFY(f.folder.exists("tempsvrs.dat"));
+    QCOMPARE(f.rows(), (ServerEntries{kA, kB}));
+
+    // No still ends the program.
+    f.dialogs->answers.enqueue(QMessageBox::No);
+    QVERIFY(f.window->close());
 }
 
 QTEST_MAIN(FavouritesCycleTest)

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ServerEntries)
@@ -37,6 +38,10 @@ private slots:
     void invalidFileIsRefusedWithoutASnapshot();
     void cancelAndUnreadableFilesEndQuietly();
     void failedExportLeavesTheOldFile();
+    void exportRefusesTheGameFoldersOwnFiles_data();
+    void exportRefusesTheGameFoldersOwnFiles();
+    void exportReplacesAnyOtherFileWithoutAQuestion();
+    void dialogsOpenAtTheRootWhenTheGameFolderIsTheRoot();
 };
 
 void ListFilesTest::exportWritesTheListAndTellsWhere() {
@@ -182,6 +187,89 @@ void ListFilesTest::failedExportLeavesTheOldFile() {
     QCOMPARE(f.dialogs->shown[0].icon, UserDialogs::Icon::Warning);
     QVERIFY(f.dialogs->shown[0].text.contains(QDir::toNativeSeparators(f.folder.file("old.fsv"))));
     QVERIFY(f.window->isEnabled());
+}
+
+void ListFilesTest::exportRefusesTheGameFoldersOwnFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("linkTo");
+    QTest::newRow("favsvrs.dat") << "favsvrs.dat" << QString();
+    QTest::newRow("tempsvrs.dat") << "tempsvrs.dat" << QString();
+    QTest::newRow("undofile.fud") << "undofile.fud" << QString();
+    QTest::newRow("the folder's lock") << "tallowmere.lock" << QString();
+    // Not made until the first save, and refused all the same.
+    QTest::newRow("favsvrs.bak, not there yet") << "favsvrs.bak" << QString();
+    QTest::newRow("a link to favsvrs.dat") << "elsewhere/mine.fsv"
+                                           << "favsvrs.dat";
+    QTest::newRow("favsvrs.bak through a link to the folder") << "elsewhere/game/favsvrs.bak"
+                                                              << ".";
+}
+
+void ListFilesTest::exportRefusesTheGameFoldersOwnFiles() {
+#ifdef Q_OS_WIN
+    QSKIP("symbolic links need rights that a Windows user seldom has");
+#endif
+    QFETCH(QString, name);
+    QFETCH(QString, linkTo);
+    MainWindowFixture f;
+    f.loadFavourites({kA, kB});
+    QVERIFY(QDir(f.folder.path()).mkdir("elsewhere"));
+    if (!linkTo.isEmpty()) {
+        const QString link = name.endsWith("/favsvrs.bak") ? "elsewhere/game" : name;
+        QVERIFY(QFile::link(f.folder.file(linkTo), f.folder.file(link)));
+    }
+    QMap<QString, QByteArray> before;
+    for (const char *kept : {"favsvrs.dat", "tempsvrs.dat", "undofile.fud"})
+        before[kept] = f.folder.read(kept);
+
+    const QString refused = f.folder.file(name);
+    f.dialogs->files.enqueue(refused);
+    f.dialogs->files.enqueue(f.folder.file("servers.fsv"));
+    f.window->exporter()->trigger();
+
+    // A warning that says why, then the dialog again, as it was.
+    QCOMPARE(f.dialogs->fileRequests.size(), 2);
+    QCOMPARE(f.dialogs->fileRequests[1].title, QStringLiteral("Export to..."));
+    QCOMPARE(f.dialogs->fileRequests[1].fileName, QStringLiteral("export1"));
+    QCOMPARE(f.dialogs->shown.size(), 2);
+    QCOMPARE(f.dialogs->shown[0].icon, UserDialogs::Icon::Warning);
+    QCOMPARE(f.dialogs->shown[0].title, QStringLiteral("Warning:"));
+    QVERIFY2(f.dialogs->shown[0].text.contains(QDir::toNativeSeparators(refused)),
+             qPrintable(f.dialogs->shown[0].text));
+    QVERIFY(f.dialogs->shown[0].text.contains("game folder"));
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(f.folder.read(it.key()), it.value());
+    QVERIFY(!f.folder.exists("favsvrs.bak"));
+    QCOMPARE(f.folder.read("servers.fsv"), kHeader + block(kA) + block(kB) + "@End of file\r\n");
+    QCOMPARE(f.dialogs->shown[1].title, QStringLiteral("Notice:"));
+    QVERIFY(f.window->isEnabled());
+}
+
+void ListFilesTest::exportReplacesAnyOtherFileWithoutAQuestion() {
+    MainWindowFixture f;
+    f.loadFavourites({kA});
+    // The same names in another folder are the user's to replace.
+    QVERIFY(QDir(f.folder.path()).mkdir("copies"));
+    f.folder.write("copies/favsvrs.dat", "an old copy");
+    f.dialogs->files.enqueue(f.folder.file("copies/favsvrs.dat"));
+    f.window->exporter()->trigger();
+    QCOMPARE(f.folder.read("copies/favsvrs.dat"), kHeader + block(kA) + "@End of file\r\n");
+    QCOMPARE(f.dialogs->fileRequests.size(), 1);
+    QCOMPARE(f.dialogs->shown.size(), 1);
+    QCOMPARE(f.dialogs->shown[0].title, QStringLiteral("Notice:"));
+}
+
+void ListFilesTest::dialogsOpenAtTheRootWhenTheGameFolderIsTheRoot() {
+    MainWindowFixture f;
+    f.loadFavourites({kA});
+    // The root is stored as an empty folder.
+    f.folder.setSetting("HLPath", QString());
+    f.dialogs->files.enqueue(QString());
+    f.window->exporter()->trigger();
+    f.dialogs->files.enqueue(QString());
+    f.window->importer()->trigger();
+    QCOMPARE(f.dialogs->fileRequests.size(), 2);
+    QCOMPARE(f.dialogs->fileRequests[0].folder, QString(QDir::separator()));
+    QCOMPARE(f.dialogs->fileRequests[1].folder, QString(QDir::separator()));
 }
 
 QTEST_MAIN(ListFilesTest)

@@ -46,11 +46,78 @@ public:
         m_pushed = line.toByteArray();
         m_hasPushed = true;
     }
+    // Whether the line just read was the file's last. This may move the
+    // reader's buffer: the line just read is no longer valid after it.
+    bool atEnd() { return !m_hasPushed && m_in.atEnd(); }
 
 private:
     LineReader &m_in;
     QByteArray m_pushed;
     bool m_hasPushed = false;
+};
+
+// The lines carried over, and the levels they leave open. The save puts the
+// favourites after these lines and reads them as part of the list, so the
+// lines must end at the list's own level, as they began.
+class CarriedLines {
+public:
+    CarriedLines(LineWriter &out, bool openingBrace) : m_out(out), m_openingBrace(openingBrace) {}
+
+    // A line between blocks.
+    void betweenBlocks(QByteArrayView line, LineSource &source) {
+        if (line == "}") {
+            // The file's own closing brace is written again at save, after
+            // the favourites; one that is not the last line would end the
+            // list there for the game, unless it closes a level that a loose
+            // line opened.
+            if (m_level > 1 && !source.atEnd()) {
+                write("}");
+                --m_level;
+            }
+            return;
+        }
+        if (isBraceLine(line, '{')) {
+            // A first line "{" is the list's own opening line.
+            if (!(m_written == 0 && line == "{"))
+                ++m_level;
+        } else if (isBraceLine(line, '}')) {
+            // At the list's own level it would end the list, as the closing
+            // lines that earlier versions left loose between blocks did.
+            if (m_level == 1)
+                return;
+            --m_level;
+        }
+        write(line);
+    }
+    // A whole block, each line ended by CR LF.
+    void block(QByteArrayView bytes) {
+        startList(false);
+        m_out.writeRaw(bytes);
+        ++m_written;
+    }
+    void write(QByteArrayView line) {
+        startList(line == "{");
+        m_out.writeLine(line);
+        ++m_written;
+    }
+    void finish() {
+        for (; m_level > 1; --m_level)
+            m_out.writeLine(QByteArray(m_level - 1, '\t') + '}');
+        startList(false);
+    }
+
+private:
+    void startList(bool isBrace) {
+        if (m_openingBrace && m_written == 0 && !isBrace) {
+            m_out.writeLine("{");
+            ++m_written;
+        }
+    }
+
+    LineWriter &m_out;
+    bool m_openingBrace;
+    qsizetype m_written = 0;
+    int m_level = 1;
 };
 
 // The lines of one server block, kept in one buffer that is reused from
@@ -146,62 +213,48 @@ FileResult repair(const QString &favsPath, const WholeCheck &check) {
     return FileResult::success();
 }
 
-SplitResult split(const QString &favsPath, const QString &tempPath, const QString &initialVersion) {
+SplitResult splitLines(LineReader &in, LineWriter &out, const QString &initialVersion,
+                       bool openingBrace) {
     SplitResult split;
     split.saveVersion = initialVersion;
-
-    QFile favs(favsPath);
-    if (!favs.open(QIODevice::ReadOnly)) {
-        split.result = FileResult::failure(favsPath, favs.errorString());
-        return split;
-    }
-    AtomicFile temp(tempPath, AtomicFile::Durability::Scratch);
-    if (const FileResult opened = temp.open(); !opened) {
-        split.result = opened;
-        return split;
-    }
-    LineReader in(&favs);
-    LineWriter out(&temp.file());
+    in.setChunkObserver([&split](QByteArrayView bytes) { split.fingerprint.add(bytes); });
     LineSource source(in);
+    CarriedLines carried(out, openingBrace);
 
     BlockLines block;
     QByteArray versionBytes;
     bool versionRead = false;
     QByteArrayView line;
-    // The last line written is a server line that opened no block here.
-    bool loneServerLine = false;
     while (!out.failed() && source.next(line)) {
         if (!isServerLine(line)) {
-            // The outer closing brace is written again at save, after the
-            // favourites.
-            if (line != "}") {
-                // Here the two were kept apart by lines that are not carried
-                // over (a line "}", a favourite). Side by side they would
-                // open a block at the next load and take in the rest of the
-                // file, the favourites saved after it included.
-                if (loneServerLine && isBraceLine(line, '{'))
-                    out.writeLine("");
-                out.writeLine(line);
-                loneServerLine = false;
-            }
+            carried.betweenBlocks(line, source);
             continue;
         }
 
         block.clear();
         block.append(line);
+        // The line after a server line opens its block, whatever it holds: a
+        // damaged opening line must not leave the block's closing line loose
+        // between blocks, where it would end the list. Only the file's end
+        // leaves a server line without a block.
         QByteArrayView opening;
-        if (!source.next(opening)) {
-            out.writeLine(block.line(0));
-            break;
+        bool hasOpening = source.next(opening);
+        const bool openingIsBrace = hasOpening && opening == "}";
+        if (openingIsBrace && source.atEnd()) {
+            source.pushBack("}");
+            hasOpening = false;
         }
-        if (!isBraceLine(opening, '{')) {
-            // Not the start of a block after all: an ordinary line.
-            out.writeLine(block.line(0));
-            loneServerLine = true;
-            source.pushBack(opening);
+        if (!hasOpening) {
+            // Left alone, the server line would take whatever the save puts
+            // after it as its block, the favourites included.
+            ++split.malformedBlocks;
+            block.append("\t{");
+            block.append("\t}");
+            carried.block(block.all());
             continue;
         }
-        block.append(opening);
+        // (atEnd() may have moved the line that `opening` points to.)
+        block.append(openingIsBrace ? QByteArrayView("}") : opening);
 
         // The block ends at the line that closes the level its opening line
         // opened, so sub-blocks inside a server block stay inside it.
@@ -211,8 +264,18 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
         while (source.next(next)) {
             if (next == "}") {
                 // The file's own closing brace: this block was cut short.
-                source.pushBack(next);
-                break;
+                if (source.atEnd()) {
+                    source.pushBack("}");
+                    break;
+                }
+                // Anywhere else the line closes a level, whatever its
+                // indentation lost.
+                block.append("}");
+                if (--depth == 0) {
+                    closed = true;
+                    break;
+                }
+                continue;
             }
             block.append(next);
             if (isBraceLine(next, '{')) {
@@ -226,31 +289,26 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
         const qsizetype closing = block.size() - 1;
         if (!closed || closing <= kFavoriteLine) {
             ++split.malformedBlocks;
-            out.writeRaw(block.all());
-            loneServerLine = false;
             // A block left open would take in everything the save puts after
             // it, the favourites included, at the next load and in the game
             // alike: the levels it opened are closed after it.
             for (; !closed && depth > 0; --depth)
-                out.writeLine(QByteArray(depth, '\t') + '}');
+                block.append(QByteArray(depth, '\t') + '}');
+            carried.block(block.all());
             continue;
         }
         const QByteArrayView flagLine = block.line(kFavoriteLine);
         const bool favourite = flagLine.size() >= 2 && flagLine[flagLine.size() - 2] == '1';
         if (!favourite) {
-            out.writeRaw(block.all());
-            loneServerLine = false;
+            carried.block(block.all());
             continue;
         }
         if (closing <= kVersionLine || block.line(kAddressLine).size() < 14 ||
             block.line(kPortLine).size() < 11 || block.line(kNameLine).size() < 11) {
             ++split.malformedBlocks;
-            out.writeRaw(block.all());
-            loneServerLine = false;
+            carried.block(block.all());
             continue;
         }
-        // A favourite is not carried over, so it does not part a lone
-        // server line from what follows.
         split.favourites.append({CodePage::decode(cutValue(block.line(kAddressLine), 14)),
                                  CodePage::decode(cutValue(block.line(kPortLine), 11)),
                                  CodePage::decode(cutValue(block.line(kNameLine), 11))});
@@ -263,6 +321,29 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
             split.saveVersion = CodePage::decode(version);
         }
     }
+    carried.finish();
+    in.setChunkObserver({});
+    return split;
+}
+
+SplitResult split(const QString &favsPath, const QString &tempPath, const QString &initialVersion) {
+    QFile favs(favsPath);
+    if (!favs.open(QIODevice::ReadOnly)) {
+        SplitResult failed;
+        failed.saveVersion = initialVersion;
+        failed.result = FileResult::failure(favsPath, favs.errorString());
+        return failed;
+    }
+    AtomicFile temp(tempPath, AtomicFile::Durability::Scratch);
+    if (const FileResult opened = temp.open(); !opened) {
+        SplitResult failed;
+        failed.saveVersion = initialVersion;
+        failed.result = opened;
+        return failed;
+    }
+    LineReader in(&favs);
+    LineWriter out(&temp.file());
+    SplitResult split = splitLines(in, out, initialVersion, false);
 
     if (in.hasError()) {
         split.result = FileResult::failure(favsPath, in.errorString());

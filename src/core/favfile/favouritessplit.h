@@ -1,7 +1,11 @@
 #pragma once
 
 #include "serverlist/serverentry.h"
+#include "text/contentfingerprint.h"
 #include "text/fileresult.h"
+
+class LineReader;
+class LineWriter;
 
 // Loading favsvrs.dat: the whole-file check and repair, and the split into
 // the favourites (for the list) and everything else (for tempsvrs.dat, from
@@ -33,13 +37,35 @@ struct SplitResult {
     // Blocks that did not have the layout the reader needs; they were
     // carried over to the scratch file unchanged.
     int malformedBlocks = 0;
+    // Every byte of the file as it was read, to tell at save whether another
+    // program has changed it since.
+    ContentFingerprint fingerprint;
 };
 
 // Reads favsPath and writes tempPath: every line outside the server blocks
-// except the lines that are exactly "}", and every block that is not a
-// favourite, byte for byte. Favourite blocks become entries. tempPath is
-// replaced only when the whole split succeeded.
+// except the lines that would end the list early, and every block that is
+// not a favourite, byte for byte. Favourite blocks become entries. tempPath
+// is replaced only when the whole split succeeded.
+//
+// Blocks are read by matching braces, as the game reads them: the line after
+// a server line opens the block whatever it holds, and a line "{" or "}"
+// (after any TABs or spaces) opens or closes one level, so the block ends
+// where the level its opening line opened is closed. A line that is exactly
+// "}" is the file's own closing brace only when it is the file's last line;
+// a block that reaches it was cut short. What the carried-over lines open,
+// they close: a block cut short gets closing lines of its own, and the loose
+// closing lines between blocks that would end the list for the game are not
+// carried, so the favourites that the save puts after these lines are part
+// of the list.
 SplitResult split(const QString &favsPath, const QString &tempPath, const QString &initialVersion);
+
+// The split itself, from lines to lines. With `openingBrace`, the carried-over
+// lines written to `out` begin with the line "{" the game needs (the file's
+// own first line when it is one, else one added); without it they begin as
+// the file does and rebuild() adds the line. The result's `result` is not
+// set.
+SplitResult splitLines(LineReader &in, LineWriter &out, const QString &initialVersion,
+                       bool openingBrace);
 
 // Rebuilds favsPath from tempPath and the entries: the carried-over lines
 // (after a line "{" when they do not begin with one), one favourite block per

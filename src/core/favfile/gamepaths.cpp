@@ -20,4 +20,17 @@ QString storedForm(const QString &folder) {
     return stored;
 }
 
+QString dialogFolder(const QString &hlPath) {
+    if (hlPath.isEmpty() || (hlPath.size() == 2 && hlPath.back() == QLatin1Char(':')))
+        return hlPath + QDir::separator();
+    return hlPath;
+}
+
+QStringList keptFiles(const QString &hlPath) {
+    QStringList files;
+    for (const char *name : {kFavourites, kScratch, kUndo, kBackup, kLock})
+        files.append(inFolder(hlPath, QString::fromLatin1(name)));
+    return files;
+}
+
 } // namespace GamePaths

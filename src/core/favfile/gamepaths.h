@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Paths of the files in the game folder. The folder is stored without its
 // trailing separator; a drive root is stored as "C:" on Windows and as an
@@ -24,5 +25,15 @@ QString backupFor(const QString &favsPath);
 
 // The folder as it is stored: native separators, no trailing separator.
 QString storedForm(const QString &folder);
+
+// The stored folder as a folder to open, for the file dialogs: the root,
+// stored empty, is the separator alone, and a Windows drive "C:" is its root
+// "C:\" (alone it would mean the drive's current folder).
+QString dialogFolder(const QString &hlPath);
+
+// The files that the game and this program keep in the folder:
+// favsvrs.dat, tempsvrs.dat, undofile.fud, favsvrs.bak and the lock that
+// keeps the folder to one copy of the program.
+QStringList keptFiles(const QString &hlPath);
 
 } // namespace GamePaths

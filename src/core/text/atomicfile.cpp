@@ -1,5 +1,6 @@
 #include "atomicfile.h"
 
+#include "filechecks.h"
 #include "linewriter.h"
 
 #include <QFileInfo>
@@ -46,7 +47,8 @@ bool syncToDisk(QFile &file) {
 } // namespace
 
 AtomicFile::AtomicFile(const QString &target, Durability durability)
-    : m_target(target), m_durability(durability), m_part(target + QStringLiteral(".part")) {}
+    : m_target(target), m_final(linkTarget(target)), m_durability(durability),
+      m_part(m_final + QStringLiteral(".part")) {}
 
 AtomicFile::~AtomicFile() {
     if (!m_done)
@@ -94,12 +96,14 @@ FileResult AtomicFile::commit() {
         cancel();
         return FileResult::failure(m_target, reason);
     }
-    const QFileInfo old(m_target);
+    const QFileInfo old(m_final);
     if (old.exists())
         m_part.setPermissions(old.permissions());
-    const FileResult renamed = renameOver(m_part.fileName(), m_target);
-    if (!renamed)
+    FileResult renamed = renameOver(m_part.fileName(), m_final);
+    if (!renamed) {
+        renamed.path = m_target;
         cancel();
+    }
     return renamed;
 }
 
@@ -124,14 +128,18 @@ FileResult writeWholeFile(const QString &path, AtomicFile::Durability durability
 FileResult keepBackup(const QString &path, const QString &backupPath) {
     const QString part = backupPath + QStringLiteral(".part");
     QFile::remove(part);
+    // A link to the file would be a link in the backup too, showing the new
+    // content once the save is done: the backup takes the file itself.
+    const QString source = linkTarget(path);
     std::error_code error;
-    std::filesystem::create_hard_link(nativePath(path), nativePath(part), error);
+    std::filesystem::create_hard_link(nativePath(source), nativePath(part), error);
     if (error) {
-        // No hard links here (a FAT drive, say): a copy does the same job.
-        QFile source(path);
-        if (!source.copy(part)) {
+        // No hard links here (a FAT drive, or the file on another drive
+        // than its link): a copy does the same job.
+        QFile original(source);
+        if (!original.copy(part)) {
             QFile::remove(part);
-            return FileResult::failure(backupPath, source.errorString());
+            return FileResult::failure(backupPath, original.errorString());
         }
     }
     const FileResult renamed = renameOver(part, backupPath);

@@ -11,7 +11,9 @@ class LineWriter;
 
 // A file written whole beside its target ("<target>.part") and then renamed
 // over it, so the target is always either the old file or the complete new
-// one, even if the program is killed half-way.
+// one, even if the program is killed half-way. A target that is a symbolic
+// link is written through: the new file is made beside the file the link
+// points to and replaces that file, and the link stays as it was.
 class AtomicFile {
 public:
     enum class Durability {
@@ -45,6 +47,8 @@ public:
 
 private:
     QString m_target;
+    // The file the target's links lead to, which is the one replaced.
+    QString m_final;
     Durability m_durability;
     QFile m_part;
     bool m_done = false;
@@ -55,8 +59,9 @@ private:
 FileResult writeWholeFile(const QString &path, AtomicFile::Durability durability,
                           const std::function<void(LineWriter &)> &write);
 
-// Makes `backupPath` hold the current content of `path`: a hard link to it
-// where the file system has them (the save then replaces `path` by a rename,
-// so the link keeps the old file without a copy), else a copy. Either way
-// `backupPath` is replaced in one step.
+// Makes `backupPath` hold the current content of `path`: a hard link to the
+// file (the one its symbolic links lead to) where the file system allows it
+// (the save then replaces that file by a rename, so the hard link keeps the
+// old content without a copy), else a copy. Either way `backupPath` is
+// replaced in one step by a plain file.
 FileResult keepBackup(const QString &path, const QString &backupPath);

@@ -7,3 +7,15 @@
 // in a writable folder whatever the file's own mark; the program respects the
 // mark instead.
 bool isMarkedReadOnly(const QString &path);
+
+// The file that `path` finally names: the target of its symbolic link, and
+// of that target's link in turn, or `path` itself when it is no link. The
+// result may not exist (a link to a file not yet made). A file is replaced
+// at this path, so that a link stays a link and the file it points to gets
+// the new content.
+QString linkTarget(const QString &path);
+
+// Whether the two names reach the same file: the same path once every link
+// is followed, in the folder and in the name. A name that does not exist yet
+// counts by its folder and its file name.
+bool isSameFile(const QString &a, const QString &b);

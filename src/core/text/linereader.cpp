@@ -38,6 +38,8 @@ bool LineReader::fill() {
         m_eof = true;
         return false;
     }
+    if (m_observer)
+        m_observer(QByteArrayView(m_buffer.constData() + old, got));
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 
 // Reads the lines of a text file as the game and the program's own files
@@ -29,6 +31,13 @@ public:
     // True when no further line can be read.
     bool atEnd();
 
+    // Called with every piece read from the device, in order, so that a
+    // caller can look at every byte of the file (to fingerprint it) without
+    // reading it a second time.
+    void setChunkObserver(std::function<void(QByteArrayView)> observer) {
+        m_observer = std::move(observer);
+    }
+
     bool hasError() const { return m_error; }
     QString errorString() const;
 
@@ -40,4 +49,5 @@ private:
     qsizetype m_pos = 0;
     bool m_eof = false;
     bool m_error = false;
+    std::function<void(QByteArrayView)> m_observer;
 };

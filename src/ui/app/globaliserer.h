@@ -1,5 +1,6 @@
 #pragma once
 
+#include "favfile/favouritesmerge.h"
 #include "favfile/folderlock.h"
 
 #include <QString>
@@ -22,6 +23,9 @@ struct Globaliserer {
     int listLoaded = 0;
     // The hlversion written into every saved favourite block.
     QString saveVersion;
+    // favsvrs.dat as the loader read it, to tell at save whether another
+    // program has changed it since.
+    FavFile::LoadedFile loadedFile;
     // 1-based row being edited by the edit dialog.
     int editIndex = 0;
     // 1 once the Preferences OK logic has run since the dialog opened.

@@ -103,6 +103,7 @@ LoadOutcome openit(QUELLAN &main) {
         return LoadOutcome::NotLoaded;
     }
     g.saveVersion = split.saveVersion;
+    g.loadedFile = {true, split.fingerprint, split.favourites};
     main.model()->appendEntries(split.favourites);
     main.redrawList();
 

@@ -4,11 +4,98 @@
 #include "app/messages.h"
 #include "app/quellan.h"
 #include "app/userdialogs.h"
+#include "favfile/favouritesmerge.h"
 #include "favfile/favouritessplit.h"
 #include "favfile/gamepaths.h"
 #include "serverlist/serverlistmodel.h"
 
+#include <QDir>
 #include <QFile>
+
+namespace {
+
+void warn(QUELLAN &main, const QString &text) {
+    main.dialogs().message(&main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"), text,
+                           QMessageBox::Ok);
+}
+
+// The game rewrites favsvrs.dat when it exits, so a player who runs both
+// would lose what the game wrote if the list simply replaced the file. The
+// merge keeps both and is what Enter chooses.
+QMessageBox::StandardButton askAboutOutsideChange(QUELLAN &main) {
+    const QString text =
+        QStringLiteral(
+            "favsvrs.dat has been changed by another program since The Tallowmere loaded it "
+            "(the game rewrites it when it exits):\n\n%1\n\n"
+            "Yes: merge. The servers that are not favourites are kept as the file now holds "
+            "them, and the favourites that were added to it are kept after yours.\n"
+            "No: replace the file with your list alone; what was added to it is lost.\n"
+            "Cancel: go back to the list without saving.\n\n"
+            "Whichever you save, the file as it is now is kept in favsvrs.bak.")
+            .arg(QDir::toNativeSeparators(main.globals().favsPath));
+    return main.dialogs().message(&main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
+                                  text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+}
+
+// Writes favsvrs.dat after Yes to the save question. Returns false when the
+// window must stay open: nothing was written, and the user has been told
+// why or chose to go back.
+bool saveFavourites(QUELLAN &main) {
+    Globaliserer &g = main.globals();
+    const QString backup = GamePaths::backupFor(g.favsPath);
+    const ServerEntries &rows = main.model()->entries();
+
+    FavFile::OutsideChangeCheck check;
+    if (g.loadedFile.known)
+        check = FavFile::checkOutsideChange(g.favsPath, g.loadedFile);
+
+    FileResult saved;
+    switch (check.change) {
+    case FavFile::OutsideChange::None:
+        saved = FavFile::rebuild(g.favsPath, g.tempPath, rows, g.saveVersion, backup);
+        break;
+    case FavFile::OutsideChange::Vanished:
+    case FavFile::OutsideChange::Unreadable: {
+        // Writing the list alone in its place would lose whatever the file
+        // holds when it comes back; the player decides.
+        const QString what =
+            check.change == FavFile::OutsideChange::Vanished
+                ? QStringLiteral("favsvrs.dat has been removed since The Tallowmere loaded it, so "
+                                 "your favourites were not saved and the program stays open.")
+                : QStringLiteral("favsvrs.dat can no longer be read, so your favourites were not "
+                                 "saved and the program stays open.");
+        warn(main, describeFileFailure(
+                       what + QStringLiteral(" Put the file back and close again, export your "
+                                             "list (File > Export list...), or answer No."),
+                       check.result));
+        return false;
+    }
+    case FavFile::OutsideChange::Changed: {
+        const auto answer = askAboutOutsideChange(main);
+        if (answer == QMessageBox::Yes)
+            saved = FavFile::rebuildMerged(g.favsPath, rows, g.loadedFile.favourites, g.saveVersion,
+                                           backup);
+        else if (answer == QMessageBox::No)
+            saved = FavFile::rebuild(g.favsPath, g.tempPath, rows, g.saveVersion, backup);
+        else
+            return false;
+        break;
+    }
+    }
+
+    if (!saved) {
+        // The list is the only copy of the favourites now: keep the window
+        // open so the user can mend the cause, export the list or answer No.
+        warn(main, describeFileFailure(
+                       QStringLiteral("Your favourites could not be saved, so favsvrs.dat was "
+                                      "left as it was and the program stays open."),
+                       saved));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 bool closeFavourites(QUELLAN &main) {
     Globaliserer &g = main.globals();
@@ -24,23 +111,8 @@ bool closeFavourites(QUELLAN &main) {
     if (answer != QMessageBox::Yes && answer != QMessageBox::No)
         return false;
 
-    if (answer == QMessageBox::Yes) {
-        const FileResult saved = FavFile::rebuild(g.favsPath, g.tempPath, main.model()->entries(),
-                                                  g.saveVersion, GamePaths::backupFor(g.favsPath));
-        if (!saved) {
-            // The list is the only copy of the favourites now: keep the
-            // window open so the user can mend the cause, export the list
-            // or answer No.
-            main.dialogs().message(
-                &main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-                describeFileFailure(
-                    QStringLiteral("Your favourites could not be saved, so favsvrs.dat was left "
-                                   "as it was and the program stays open."),
-                    saved),
-                QMessageBox::Ok);
-            return false;
-        }
-    }
+    if (answer == QMessageBox::Yes && !saveFavourites(main))
+        return false;
     QFile::remove(g.tempPath);
     QFile::remove(g.undoPath);
     // Nothing of this copy's is left in the folder: another copy may have it.

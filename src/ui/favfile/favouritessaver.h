@@ -4,6 +4,9 @@ class QUELLAN;
 
 // The favourites part of closing the main window: asks whether to save,
 // rebuilds favsvrs.dat on Yes and removes the scratch files on Yes or No.
-// Returns false when the window must stay open: the user cancelled, or the
-// save failed (favsvrs.dat is then untouched and the user has been told).
+// When another program has changed favsvrs.dat since it was loaded, Yes
+// first asks whether to merge what it added, replace the file with the list,
+// or go back. Returns false when the window must stay open: the user
+// cancelled or went back, or nothing could be saved (favsvrs.dat is then
+// untouched and the user has been told).
 bool closeFavourites(QUELLAN &main);

@@ -1,17 +1,21 @@
 #include "listfilecommands.h"
 
+#include "app/globaliserer.h"
 #include "app/messages.h"
 #include "app/quellan.h"
 #include "app/userdialogs.h"
+#include "favfile/gamepaths.h"
 #include "serverlist/listfile.h"
 #include "serverlist/serverlistmodel.h"
 #include "serverlist/undobuffer.h"
 #include "settings/settingskeys.h"
 #include "settings/settingsstore.h"
+#include "text/filechecks.h"
 #include "text/linereader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -26,6 +30,23 @@ struct MainWindowDisabled {
     QUELLAN &m_main;
 };
 
+// Whether `chosen` is, or leads to, one of the files that the game and the
+// program keep in the game folder: the folder stored now, and the one the
+// favourites were loaded from. A list file written there would replace the
+// game's servers, or the program's own scratch files, with a list.
+bool isKeptFile(const QString &chosen, const QString &hlPath, const Globaliserer &g) {
+    QStringList kept = GamePaths::keptFiles(hlPath);
+    if (!g.favsPath.isEmpty())
+        kept << g.favsPath << g.tempPath << g.undoPath << GamePaths::backupFor(g.favsPath)
+             << GamePaths::inFolder(QFileInfo(g.favsPath).path(),
+                                    QString::fromLatin1(GamePaths::kLock));
+    for (const QString &file : kept) {
+        if (isSameFile(chosen, file))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ListFileCommands::ListFileCommands(QUELLAN &main) : QObject(&main), m_main(main) {}
@@ -34,12 +55,27 @@ void ListFileCommands::exportList() {
     UserDialogs::FileRequest request;
     request.kind = UserDialogs::FileRequest::Kind::Save;
     request.title = QStringLiteral("Export to...");
-    request.folder = SettingsStore().readSetting(SettingKeys::HLPath);
+    const QString hlPath = SettingsStore().readSetting(SettingKeys::HLPath);
+    request.folder = GamePaths::dialogFolder(hlPath);
     MainWindowDisabled disabled(m_main);
     request.filter = kFilter;
-    request.fileName = QStringLiteral("export1");
-    if (!m_main.dialogs().chooseFile(&m_main, request))
-        return;
+    for (;;) {
+        request.fileName = QStringLiteral("export1");
+        if (!m_main.dialogs().chooseFile(&m_main, request))
+            return;
+        if (!isKeptFile(request.fileName, hlPath, m_main.globals()))
+            break;
+        m_main.dialogs().message(
+            &m_main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
+            QStringLiteral("%1\n\nThis is, or leads to, one of the files that Half-Life and The "
+                           "Tallowmere keep in the game folder (favsvrs.dat, tempsvrs.dat, "
+                           "undofile.fud, favsvrs.bak, tallowmere.lock). Exporting to it would "
+                           "replace that file "
+                           "with a list file: the game would lose its servers or could no longer "
+                           "read them. Please choose another name.")
+                .arg(QDir::toNativeSeparators(request.fileName)),
+            QMessageBox::Ok);
+    }
 
     const FileResult written = ListFile::write(request.fileName, m_main.model()->entries());
     if (!written) {
@@ -59,7 +95,7 @@ void ListFileCommands::importList() {
     UserDialogs::FileRequest request;
     request.kind = UserDialogs::FileRequest::Kind::Open;
     request.title = QStringLiteral("Import from...");
-    request.folder = SettingsStore().readSetting(SettingKeys::HLPath);
+    request.folder = GamePaths::dialogFolder(SettingsStore().readSetting(SettingKeys::HLPath));
     MainWindowDisabled disabled(m_main);
     request.filter = kFilter;
     if (!m_main.dialogs().chooseFile(&m_main, request))

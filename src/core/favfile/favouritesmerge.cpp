@@ -1,0 +1,105 @@
+#include "favouritesmerge.h"
+
+#include "favfileformat.h"
+#include "favouritessplit.h"
+#include "text/atomicfile.h"
+#include "text/filechecks.h"
+#include "text/linereader.h"
+#include "text/linewriter.h"
+
+#include <QFile>
+#include <QPair>
+#include <QSet>
+
+namespace {
+
+using ServerKey = QPair<QString, QString>;
+
+ServerKey keyOf(const ServerEntry &entry) {
+    return {entry.address, entry.port};
+}
+
+} // namespace
+
+namespace FavFile {
+
+OutsideChangeCheck checkOutsideChange(const QString &favsPath, const LoadedFile &loaded) {
+    OutsideChangeCheck check;
+    QFile file(favsPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        check.change = file.exists() ? OutsideChange::Unreadable : OutsideChange::Vanished;
+        check.result = FileResult::failure(favsPath, file.errorString());
+        return check;
+    }
+    if (file.size() != loaded.fingerprint.size()) {
+        check.change = OutsideChange::Changed;
+        return check;
+    }
+    ContentFingerprint now;
+    QByteArray chunk(LineReader::kChunkSize, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got < 0) {
+            check.change = OutsideChange::Unreadable;
+            check.result = FileResult::failure(favsPath, file.errorString());
+            return check;
+        }
+        if (got == 0)
+            break;
+        now.add(QByteArrayView(chunk.constData(), got));
+    }
+    check.change = now == loaded.fingerprint ? OutsideChange::None : OutsideChange::Changed;
+    return check;
+}
+
+ServerEntries mergedFavourites(const ServerEntries &rows, const ServerEntries &loadedFavourites,
+                               const ServerEntries &fileFavourites) {
+    // A list of thirty thousand rows meets a file of as many favourites:
+    // the tests are made on sets, not by walking the list for each.
+    QSet<ServerKey> seen;
+    seen.reserve(rows.size() + loadedFavourites.size());
+    for (const ServerEntry &entry : loadedFavourites)
+        seen.insert(keyOf(entry));
+    for (const ServerEntry &entry : rows)
+        seen.insert(keyOf(entry));
+    ServerEntries merged = rows;
+    for (const ServerEntry &entry : fileFavourites) {
+        const ServerKey key = keyOf(entry);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        merged.append(entry);
+    }
+    return merged;
+}
+
+FileResult rebuildMerged(const QString &favsPath, const ServerEntries &rows,
+                         const ServerEntries &loadedFavourites, const QString &saveVersion,
+                         const QString &backupPath) {
+    if (isMarkedReadOnly(favsPath))
+        return FileResult::failure(favsPath, QStringLiteral("The file is read-only."));
+    QFile now(favsPath);
+    if (!now.open(QIODevice::ReadOnly))
+        return FileResult::failure(favsPath, now.errorString());
+    AtomicFile favs(favsPath, AtomicFile::Durability::Durable);
+    if (const FileResult opened = favs.open(); !opened)
+        return opened;
+    LineReader in(&now);
+    LineWriter out(&favs.file());
+    const SplitResult split = splitLines(in, out, saveVersion, true);
+    if (in.hasError())
+        return FileResult::failure(favsPath, in.errorString());
+    for (const ServerEntry &entry : mergedFavourites(rows, loadedFavourites, split.favourites))
+        writeServerBlock(out, entry, u"1", saveVersion);
+    out.writeLine("}");
+    if (!out.ok())
+        return FileResult::failure(favsPath, out.errorString());
+    now.close();
+    if (!backupPath.isEmpty()) {
+        if (const FileResult kept = keepBackup(favsPath, backupPath); !kept)
+            return kept;
+    }
+    return favs.commit();
+}
+
+} // namespace FavFile

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "serverlist/serverentry.h"
+#include "text/contentfingerprint.h"
+#include "text/fileresult.h"
+
+// favsvrs.dat changed by another program while the list was open: the game
+// rewrites the file when it exits, and a player may run both. The save tells
+// whether the file is still the one that was loaded, and can merge what the
+// other program added with the list.
+namespace FavFile {
+
+// What the load read, kept until the save.
+struct LoadedFile {
+    // False until a load has read the file.
+    bool known = false;
+    ContentFingerprint fingerprint;
+    // The favourites of the file as loaded, before any change to the list.
+    ServerEntries favourites;
+};
+
+enum class OutsideChange {
+    None,       // the file holds exactly the bytes that were loaded
+    Changed,    // the file holds other bytes
+    Vanished,   // no file is there any more
+    Unreadable, // a file is there but cannot be read
+};
+
+struct OutsideChangeCheck {
+    OutsideChange change = OutsideChange::None;
+    // For Vanished and Unreadable: the file and the system's reason.
+    FileResult result;
+};
+
+// Compares favsPath with what was loaded, byte for byte (by fingerprint).
+OutsideChangeCheck checkOutsideChange(const QString &favsPath, const LoadedFile &loaded);
+
+// The favourites of a merge: the list's rows, then every favourite of the
+// file as it is now that the file did not hold at load and that is not
+// listed, each once. "Held" and "listed" are the list's duplicate rule: the
+// same address text and the same port text, whatever the name. So a
+// favourite that the user removed from the list stays removed, one that the
+// other program renamed keeps the list's name, and one that both added is
+// there once.
+ServerEntries mergedFavourites(const ServerEntries &rows, const ServerEntries &loadedFavourites,
+                               const ServerEntries &fileFavourites);
+
+// Rebuilds favsPath from the file as it is now: its lines and the servers
+// that are not favourites as it now holds them (split as at load), then
+// one favourite block per entry of mergedFavourites(), then "}". Written
+// the same all-or-nothing way as rebuild(), with the same backup.
+FileResult rebuildMerged(const QString &favsPath, const ServerEntries &rows,
+                         const ServerEntries &loadedFavourites, const QString &saveVersion,
+                         const QString &backupPath = QString());
+
+} // namespace FavFile
