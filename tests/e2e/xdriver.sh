@@ -186,10 +186,11 @@ geometry() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
 }
 
-# click WINDOW DX DY [COUNT]: clicks at a point of the window.
+# click WINDOW DX DY [COUNT]: clicks at a point of the window. The point is
+# found from the window itself: under a window manager, xdotool's reported
+# position counts the frame's offset twice.
 click() {
-    geometry "$1"
-    xdotool mousemove $((X + $2)) $((Y + $3))
+    xdotool mousemove --window "$1" "$2" "$3"
     xdotool click --repeat "${4:-1}" --delay 120 1
 }
 
