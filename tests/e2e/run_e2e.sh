@@ -569,7 +569,7 @@ scenario_dialogs() {
         check_no_minimise_or_maximise "$box" "the save question"
     fi
 
-    step "Escape${window_manager:+ and Alt+F4 (the close box)} do not answer the question; Yes does"
+    step "Escape${window_manager:+ and Alt+F4 (the close box)}: no answer, the question stays; Yes saves"
     # Each key reaches the box only while it is up: after Escape or Alt+F4
     # had taken it as No, the program would end and Yes would find nothing.
     answer_box "$box" Escape
