@@ -2,24 +2,32 @@
 # Drives the built program in a real X server as a person would, with the
 # mouse, the keyboard and the clipboard, then checks the bytes it wrote.
 #
-#   run_e2e.sh PROGRAM [SCENARIO...]
+#   run_e2e.sh PROGRAM [--wm openbox] [SCENARIO...]
 #
 # Scenarios: window (paste, find, edit, remove, undo, export, exit and save),
 # firststart (the notice, Preferences, the program ending with the settings
-# stored) and keyboard (every command without the mouse). Without a scenario,
-# all of them run. Each run starts its own Xvfb, settings folder and game
-# folder, and stops every process it started. E2E_KEEP=1 keeps the work
-# folder; E2E_WAIT sets the longest wait for any one thing, in seconds.
+# stored), keyboard (every command without the mouse), dialogs (the file
+# dialogs, questions and keys that must never leave the program stuck or
+# lose the list) and twocopies (a second copy on the same game folder). Without a scenario, all of them run. Each run starts its
+# own Xvfb, settings folder and game folder, and stops every process it
+# started; with --wm, the window manager runs on that Xvfb from the start.
+# E2E_KEEP=1 keeps the work folder; E2E_WAIT sets the longest wait for any
+# one thing, in seconds.
 set -euo pipefail
 
 if (($# < 1)); then
-    echo "usage: $0 PROGRAM [window|firststart|keyboard]..." >&2
+    echo "usage: $0 PROGRAM [--wm openbox] [window|firststart|keyboard|dialogs|twocopies]..." >&2
     exit 2
 fi
 program="$(realpath "$1")"
 shift
+window_manager=""
+if [[ "${1:-}" == --wm ]]; then
+    window_manager="${2:?--wm needs the window manager}"
+    shift 2
+fi
 scenarios=("$@")
-((${#scenarios[@]} > 0)) || scenarios=(window firststart keyboard)
+((${#scenarios[@]} > 0)) || scenarios=(window firststart keyboard dialogs twocopies)
 
 # shellcheck source-path=SCRIPTDIR source=xdriver.sh
 source "$(dirname "${BASH_SOURCE[0]}")/xdriver.sh"
@@ -85,6 +93,74 @@ check_bytes() {
 # The [Config] section of a settings file, one key=value a line, sorted.
 config_lines() {
     awk '/^\[/{inside = ($0 == "[Config]"); next} inside && /=/' "$1" | LC_ALL=C sort
+}
+
+# ---------------------------------------------------------------------------
+# File dialogs and what a window manager offers
+
+# choose_file TITLE PATH: types a name into the open file dialog and presses
+# Enter, as a user does.
+choose_file() {
+    local chooser
+    chooser="$(wait_window "$1")"
+    geometry "$chooser"
+    # The file name field, above the file type and along the bottom.
+    focus "$chooser" $((WIDTH / 2)) $((HEIGHT - 54))
+    keys ctrl+a
+    type_text "$2"
+    keys Return
+}
+
+# cancel_file_dialog TITLE: Escape in the open file dialog closes it.
+cancel_file_dialog() {
+    local chooser
+    chooser="$(wait_window "$1")"
+    geometry "$chooser"
+    focus "$chooser" $((WIDTH / 2)) $((HEIGHT - 54))
+    keys Escape
+    wait_gone "$1"
+}
+
+# A window property as xprop prints its value, without the name.
+property() {
+    xprop -id "$1" -notype "$2" 2>/dev/null | sed -n 's/^[^=:]*[=:] *//p'
+}
+
+has_property() {
+    [[ -n "$(property "$1" "$2")" ]]
+}
+
+# check_no_minimise_or_maximise WINDOW NAME: the window asks for neither
+# button (the Motif hints every window manager reads), and the manager offers
+# no maximising. Openbox offers minimising for every dialog whatever it asks
+# ("don't let mwm hints kill any buttons"), and takes the main window along
+# when it does; that part is the manager's own.
+check_no_minimise_or_maximise() {
+    wait_until "the window manager to state what $2 allows" has_property "$1" _NET_WM_ALLOWED_ACTIONS
+    local allowed hints
+    allowed="$(property "$1" _NET_WM_ALLOWED_ACTIONS)"
+    [[ "$allowed" != *MAXIMIZE* ]] || fail "$2 can be maximised: $allowed"
+    [[ "$(property "$1" _NET_WM_WINDOW_TYPE)" == _NET_WM_WINDOW_TYPE_DIALOG* ]] ||
+        fail "$2 is not a dialog: $(property "$1" _NET_WM_WINDOW_TYPE)"
+    hints="$(property "$1" _MOTIF_WM_HINTS)"
+    local flags functions decorations
+    IFS=', ' read -r flags functions decorations _ <<<"$hints"
+    # Motif: flags 1 functions given, 2 decorations given; functions ALL 1,
+    # minimise 8, maximise 16; decorations ALL 1, minimise 32, maximise 64.
+    ((flags & 1)) || fail "$2 does not say what it can do: $hints"
+    ((!(functions & (1 | 8 | 16)))) || fail "$2 asks to be minimised or maximised: $hints"
+    if ((flags & 2 && decorations & (1 | 32 | 64))); then
+        fail "$2 asks for a minimise or maximise button: $hints"
+    fi
+}
+
+# check_no_frame WINDOW NAME: the window manager drew no frame around the
+# window, so it has no caption and no buttons, the close box included.
+check_no_frame() {
+    wait_until "the window manager to frame $2" has_property "$1" _NET_FRAME_EXTENTS
+    local extents
+    extents="$(property "$1" _NET_FRAME_EXTENTS)"
+    [[ "$extents" == "0, 0, 0, 0" ]] || fail "$2 has a frame with a caption or a close box: $extents"
 }
 
 # ---------------------------------------------------------------------------
@@ -372,6 +448,148 @@ scenario_keyboard() {
         "favsvrs.dat does not hold the list after Remove, Undo and Redo"
 }
 
+scenario_dialogs() {
+    local game="$work/dialogs/Half-Life" settings="$work/dialogs/config"
+    local expected="$work/dialogs/expected" exports="$work/dialogs/exports"
+    mkdir -p "$expected" "$exports"
+    local added="Added by The Tallowmere"
+    {
+        printf '{\r\n'
+        server_block 9.9.9.9 27015 "Other" 0 1.1.0.4
+        server_block 10.0.0.1 27015 "Alpha" 1 1.1.0.4
+        printf '}\r\n'
+    } >"$expected/original"
+    prepare_game "$game" "$settings" "$expected/original"
+    # A second game folder inside the first, for Preferences to move to.
+    mkdir -p "$game/valvegame"
+    : >"$game/valvegame/hl.exe"
+    cp "$expected/original" "$game/valvegame/favsvrs.dat"
+    # Names that exist are replaced without a question.
+    local name
+    for name in first second third; do
+        : >"$exports/$name"
+    done
+    list_file 10.0.0.1 27015 Alpha >"$expected/export"
+
+    start_program dialogs "$settings" "$work/dialogs"
+    wait_main_window
+    local box
+
+    step "export twice: the second file dialog of the run takes a name too"
+    for name in first second; do
+        focus_main
+        keys alt+f e
+        choose_file '^Export to\.\.\.$' "$exports/$name"
+        box="$(wait_window '^Notice:$')"
+        answer_box "$box" Return
+        wait_gone '^Notice:$'
+        check_bytes "$exports/$name" "$expected/export" "the export to $name did not write the list"
+    done
+
+    step "after an export, Escape cancels the import and the export dialogs"
+    activate_main
+    keys alt+f i
+    cancel_file_dialog '^Import from\.\.\.$'
+    activate_main
+    keys alt+f e
+    cancel_file_dialog '^Export to\.\.\.$'
+
+    step "after a cancelled dialog, the next one takes a name"
+    activate_main
+    keys alt+f e
+    choose_file '^Export to\.\.\.$' "$exports/third"
+    box="$(wait_window '^Notice:$')"
+    answer_box "$box" Return
+    wait_gone '^Notice:$'
+    check_bytes "$exports/third" "$expected/export" "the export after a cancelled dialog did not write the list"
+
+    step "Enter in the paste box adds a server, Ctrl+Z there takes it back"
+    client_click $((paste_left + 140)) $((paste_top + 150))
+    type_text "meet at 10.9.8.7:27020"
+    keys Return
+    undo_section 10.0.0.1 27015 Alpha >"$expected/after-find"
+    wait_for_bytes "$game/undofile.fud" "$expected/after-find" "Enter in the paste box added no server"
+    wait_gone '^Progress\.\.\.\.$'
+    keys ctrl+z
+    {
+        cat "$expected/after-find"
+        redo_section 10.0.0.1 27015 Alpha 10.9.8.7 27020 "$added"
+    } >"$expected/after-undo"
+    wait_for_bytes "$game/undofile.fud" "$expected/after-undo" \
+        "Ctrl+Z in the paste box did not reach Undo"
+
+    if [[ -n "$window_manager" ]]; then
+        step "$window_manager: the progress window has no frame, so no close box"
+        # Too much text keeps the progress window up behind its warning.
+        offer_clipboard "$(head -c 33000 /dev/zero | tr '\0' x)"
+        client_click $((paste_left + 140)) $((paste_top + 150))
+        keys ctrl+v
+        client_click $((finder_left + 140)) $((finder_top + 12))
+        box="$(wait_window '^Warning:$')"
+        check_no_frame "$(wait_window '^Progress\.\.\.\.$')" "the progress window"
+        answer_box "$box" Return
+        wait_gone '^Warning:$'
+        wait_gone '^Progress\.\.\.\.$'
+
+        step "$window_manager: the edit dialog has no minimise or maximise button"
+        client_click 60 "$(row_middle 1)" 2
+        box="$(wait_window '^Edit favourite$')"
+        check_no_minimise_or_maximise "$box" "the edit dialog"
+        wait_until "the edit dialog to take the keyboard" has_focus "$box"
+        keys Escape
+        wait_gone '^Edit favourite$'
+    fi
+
+    step "Enter in Preferences' folder list opens the folder and runs no OK"
+    activate_main
+    keys alt+f p
+    local prefs
+    prefs="$(wait_window '^Preferences$')"
+    wait_until "Preferences to take the keyboard" has_focus "$prefs"
+    if [[ -n "$window_manager" ]]; then
+        check_no_minimise_or_maximise "$prefs" "Preferences"
+    fi
+    keys Down Return Return Return Escape
+    wait_gone '^Preferences$'
+    grep -qx "HLPath=$game" "$settings/The Tallowmere.conf" ||
+        fail "Enter in Preferences stored a folder: $(grep HLPath "$settings/The Tallowmere.conf")"
+
+    step "move to the other game folder: the save question has Yes and No"
+    activate_main
+    keys alt+f p
+    prefs="$(wait_window '^Preferences$')"
+    wait_until "Preferences to take the keyboard" has_focus "$prefs"
+    # The folder list finds a folder by the first letters of its name.
+    type_text valvegame
+    click "$prefs" 104 324
+    box="$(wait_window "^You've changed yer HL folder:$")"
+    answer_box "$box" Return
+    box="$(wait_window '^I propose the following question:$')"
+    if [[ -n "$window_manager" ]]; then
+        check_no_minimise_or_maximise "$box" "the save question"
+    fi
+
+    step "Escape${window_manager:+ and Alt+F4 (the close box)}: no answer, the question stays; Yes saves"
+    # Each key reaches the box only while it is up: after Escape or Alt+F4
+    # had taken it as No, the program would end and Yes would find nothing.
+    answer_box "$box" Escape
+    if [[ -n "$window_manager" ]]; then
+        keys alt+F4
+    fi
+    keys alt+y
+    wait_for_end
+    {
+        printf '{\r\n'
+        server_block 9.9.9.9 27015 "Other" 0 1.1.0.4
+        server_block 10.0.0.1 27015 "Alpha" 1 1.1.0.4
+        printf '}\r\n'
+    } >"$expected/saved"
+    [[ -e "$game/favsvrs.bak" ]] || fail "the list was not saved: Escape or the close box answered No"
+    check_bytes "$game/favsvrs.dat" "$expected/saved" "favsvrs.dat does not hold the list after the undo"
+    grep -qx "HLPath=$game/valvegame" "$settings/The Tallowmere.conf" ||
+        fail "the new game folder was not stored"
+}
+
 # Two copies on one game folder: the second one says so and ends without
 # touching a file; the first one saves as ever; a copy that was killed does
 # not keep the next one out.
@@ -476,9 +694,10 @@ scenario_twocopies() {
 }
 
 start_x
+start_window_manager
 for scenario in "${scenarios[@]}"; do
     case "$scenario" in
-    window | firststart | keyboard | twocopies) ;;
+    window | firststart | keyboard | dialogs | twocopies) ;;
     *) fail "no scenario called $scenario" ;;
     esac
     echo "== $scenario"

@@ -3,8 +3,8 @@
 # own settings and game folder, and the mouse, keyboard and clipboard as a
 # person uses them. Sourced by the end-to-end test and the screenshot script,
 # which set `program` and may set `scale` (the program's QT_SCALE_FACTOR, 1
-# unless set). E2E_KEEP=1 keeps the work folder; E2E_WAIT sets the longest
-# wait for any one thing, in seconds.
+# unless set) and `window_manager` (none unless set). E2E_KEEP=1 keeps the
+# work folder; E2E_WAIT sets the longest wait for any one thing, in seconds.
 
 for tool in Xvfb xdotool xclip; do
     if ! command -v "$tool" >/dev/null; then
@@ -110,6 +110,36 @@ start_x() {
     echo "X server on $DISPLAY"
 }
 
+# A window manager on the X server, when the test asks for one (window_manager
+# set to openbox): decorations, Alt+F4 and the close box then come from it.
+# It reads no configuration of the user's, only the system's defaults.
+window_manager="${window_manager:-}"
+
+wm_running() {
+    local id
+    id="$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')"
+    [[ -n "$id" ]] && xprop -id "$id" -notype _NET_WM_NAME 2>/dev/null | grep -qi "$window_manager"
+}
+
+start_window_manager() {
+    [[ -n "$window_manager" ]] || return 0
+    for tool in "$window_manager" xprop; do
+        command -v "$tool" >/dev/null || fail "$tool is missing; scripts/setup.sh installs it"
+    done
+    mkdir -p "$work/wm/config"
+    HOME="$work/wm" XDG_CONFIG_HOME="$work/wm/config" XDG_CACHE_HOME="$work/wm/cache" \
+        DISPLAY="$DISPLAY" "$window_manager" --sm-disable >"$work/wm.log" 2>&1 &
+    background+=("$!")
+    local wm_pid=$!
+    local deadline=$((SECONDS + wait_limit))
+    until wm_running; do
+        kill -0 "$wm_pid" 2>/dev/null || fail "$window_manager did not start: $(cat "$work/wm.log")"
+        ((SECONDS < deadline)) || fail "$window_manager did not take the display in ${wait_limit}s"
+        sleep 0.05
+    done
+    echo "window manager: $window_manager"
+}
+
 # start_program NAME SETTINGS_FOLDER HOME_FOLDER
 start_program() {
     program_log="$work/$1.log"
@@ -186,10 +216,11 @@ geometry() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
 }
 
-# click WINDOW DX DY [COUNT]: clicks at a point of the window.
+# click WINDOW DX DY [COUNT]: clicks at a point of the window. The point is
+# found from the window itself: under a window manager, xdotool's reported
+# position counts the frame's offset twice.
 click() {
-    geometry "$1"
-    xdotool mousemove $((X + $2)) $((Y + $3))
+    xdotool mousemove --window "$1" "$2" "$3"
     xdotool click --repeat "${4:-1}" --delay 120 1
 }
 

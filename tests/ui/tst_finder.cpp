@@ -198,7 +198,10 @@ void FinderTest::progressWindowDuringARun() {
     QCOMPARE(seen.title, QStringLiteral("Progress...."));
     QCOMPARE(f.window->finder()->progr()->objectName(), QStringLiteral("progr"));
     QCOMPARE(f.window->finder()->prog()->objectName(), QStringLiteral("prog"));
+    // A window without a frame of the window manager's, so that no manager
+    // gives it a close box.
     QVERIFY(seen.flags.testFlag(Qt::Tool));
+    QVERIFY(seen.flags.testFlag(Qt::FramelessWindowHint));
     QVERIFY(!seen.flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!seen.flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!seen.flags.testFlag(Qt::WindowMaximizeButtonHint));

@@ -2,17 +2,22 @@
 #include "app/layoutrules.h"
 #include "app/quellan.h"
 #include "favfile/favfileformat.h"
+#include "prefs/preferizer.h"
 #include "scripteddialogs.h"
+#include "serverlist/editdialog.h"
+#include "serverlist/finder.h"
 #include "serverlist/serverlistmodel.h"
 #include "testgamefolder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace LayoutRules;
@@ -33,6 +38,11 @@ private slots:
     void aboutBoxCreditsTheAuthors();
     void keyboardOrderAndAccessibleNames();
     void theLongestAddressFitsItsColumn();
+    void hugeStoredSizeIsCutToTheScreen_data();
+    void hugeStoredSizeIsCutToTheScreen();
+    void ctrlZAndCtrlAInThePasteBoxReachUndoAndRedo();
+    void ownedWindowsStayUsableWhileTheMainWindowIsDisabled_data();
+    void ownedWindowsStayUsableWhileTheMainWindowIsDisabled();
 };
 
 void MainWindowTest::layoutRule_data() {
@@ -135,6 +145,9 @@ void MainWindowTest::storedSizeIsRestoredAndKeptAboveTheMinimum_data() {
                                  << "5000" << 2160 << 8550;
     QTest::newRow("not numbers") << "tall"
                                  << "" << 6000 << 9120;
+    // Past what any whole number holds: the minimum, not a wrapped value.
+    QTest::newRow("-1e30 x -1e30") << "-1e30"
+                                   << "-1e30" << 2160 << 8550;
 }
 
 void MainWindowTest::storedSizeIsRestoredAndKeptAboveTheMinimum() {
@@ -233,6 +246,126 @@ void MainWindowTest::theLongestAddressFitsItsColumn() {
     const int width = f.window->favs()->header()->sectionSize(0);
     QVERIFY2(needed <= width, qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(width)));
     QVERIFY(f.window->favs()->font().pointSizeF() >= 6.0);
+}
+
+void MainWindowTest::hugeStoredSizeIsCutToTheScreen_data() {
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("width");
+    QTest::newRow("1e30 x 1e30") << "1e30"
+                                 << "1e30";
+    QTest::newRow("1e30 x -1e30") << "1e30"
+                                  << "-1e30";
+    QTest::newRow("-1e30 x 1e30") << "-1e30"
+                                  << "1e30";
+}
+
+// A size no screen has ends as large as the screen allows, one below any
+// size ends at the minimum: the same as a stored size that a whole number
+// holds.
+void MainWindowTest::hugeStoredSizeIsCutToTheScreen() {
+    QFETCH(QString, height);
+    QFETCH(QString, width);
+    const auto sizeFor = [](const QString &h, const QString &w) {
+        MainWindowFixture f;
+        FavFile::writeBlankFavourites(f.folder.file("favsvrs.dat"));
+        f.folder.setSetting("Height", h);
+        f.folder.setSetting("Width", w);
+        f.load();
+        return QSize(f.window->outerWidth(), f.window->outerHeight());
+    };
+    const auto plain = [](const QString &stored) {
+        return stored.startsWith('-') ? QStringLiteral("0") : QStringLiteral("900000");
+    };
+    QCOMPARE(sizeFor(height, width), sizeFor(plain(height), plain(width)));
+}
+
+// After Enter in the paste box has added a server, Ctrl+Z takes the server
+// back, not the box's typing; once Undo is spent the box gets its keys back.
+void MainWindowTest::ctrlZAndCtrlAInThePasteBoxReachUndoAndRedo() {
+    const ServerEntry alpha{"10.0.0.1", "27015", "Alpha"};
+    const ServerEntry added{"1.2.3.4", "80", "Added by The Tallowmere"};
+    MainWindowFixture f;
+    f.loadFavourites({alpha});
+    f.window->show();
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    QPlainTextEdit *tbox = f.window->tbox();
+    tbox->setFocus();
+    QTest::keyClicks(tbox, "join 1.2.3.4:80");
+    QTest::keyClick(tbox, Qt::Key_Return);
+    QCOMPARE(f.rows(), (ServerEntries{alpha, added}));
+    QTRY_COMPARE(QApplication::focusWidget(), tbox);
+    const QString typed = tbox->toPlainText();
+
+    QTest::keyClick(tbox, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.rows(), ServerEntries{alpha});
+    QCOMPARE(tbox->toPlainText(), typed);
+
+    // Undo is spent: the box takes back its own typing.
+    QVERIFY(!f.window->undoafier()->isEnabled());
+    QTest::keyClick(tbox, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(tbox->toPlainText() != typed);
+    QCOMPARE(f.rows(), ServerEntries{alpha});
+
+    QTest::keyClick(tbox, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(f.rows(), (ServerEntries{alpha, added}));
+
+    // Redo is spent: Ctrl+A selects the box's text.
+    QVERIFY(!f.window->redoafier()->isEnabled());
+    QVERIFY(!tbox->textCursor().hasSelection());
+    QTest::keyClick(tbox, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(tbox->textCursor().selectionStart(), 0);
+    QCOMPARE(tbox->textCursor().selectionEnd(), int(tbox->toPlainText().size()));
+    QCOMPARE(f.rows(), (ServerEntries{alpha, added}));
+}
+
+enum class Busy { EditDialog, Finder };
+Q_DECLARE_METATYPE(Busy)
+
+void MainWindowTest::ownedWindowsStayUsableWhileTheMainWindowIsDisabled_data() {
+    QTest::addColumn<Busy>("busy");
+    QTest::newRow("edit dialog open") << Busy::EditDialog;
+    QTest::newRow("finder running") << Busy::Finder;
+}
+
+void MainWindowTest::ownedWindowsStayUsableWhileTheMainWindowIsDisabled() {
+    QFETCH(Busy, busy);
+    MainWindowFixture f;
+    f.loadFavourites({{"10.0.0.1", "27015", "Alpha"}});
+    f.window->showPreferences();
+    QWidget *prefs = f.window->preferizer();
+    QVERIFY(prefs->isEnabled());
+
+    bool mainEnabled = true;
+    bool prefsEnabled = false;
+    bool busyWindowEnabled = false;
+    if (busy == Busy::EditDialog) {
+        f.window->favs()->selectionModel()->select(f.window->model()->index(0, 0),
+                                                   QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
+        f.window->editSelected();
+        QVERIFY(f.window->addserver());
+        mainEnabled = f.window->isEnabled();
+        prefsEnabled = prefs->isEnabled();
+        busyWindowEnabled = f.window->addserver()->isEnabled();
+        f.window->addserver()->close();
+    } else {
+        // A first run shows the progress window; the second finds it made.
+        for (int run = 0; run < 2; ++run) {
+            QTimer::singleShot(0, f.window.get(), [&] {
+                mainEnabled = f.window->isEnabled();
+                prefsEnabled = prefs->isEnabled();
+                busyWindowEnabled = f.window->finder()->progr()->isEnabled();
+            });
+            f.window->tbox()->setPlainText("no address here");
+            f.window->finderer()->click();
+        }
+    }
+    QVERIFY(!mainEnabled);
+    QVERIFY2(prefsEnabled, "Preferences was disabled with the main window");
+    QVERIFY(busyWindowEnabled);
+    QVERIFY(f.window->isEnabled());
+    QVERIFY(prefs->isEnabled());
 }
 
 QTEST_MAIN(MainWindowTest)

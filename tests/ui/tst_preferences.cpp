@@ -210,6 +210,8 @@ private slots:
     void changedFolderClosesThroughTheSaveQuestion();
     void closingOnANormalRunStoresNothing_data();
     void closingOnANormalRunStoresNothing();
+    void enterPressesOnlyAFocusedButton_data();
+    void enterPressesOnlyAFocusedButton();
 };
 
 void PreferencesTest::dialogIsAFixedWindowOfItsOwn() {
@@ -765,6 +767,60 @@ void PreferencesTest::closingOnANormalRunStoresNothing() {
     QVERIFY(!QFile::exists(elsewhere.filePath("favsvrs.dat")));
     QCOMPARE(f.globals->folderChanged, 0);
     QCOMPARE(f.programEnded, 0);
+}
+
+void PreferencesTest::enterPressesOnlyAFocusedButton_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("confirms");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Enter in the folder list")
+        << "directorer" << int(Qt::Key_Return) << false << false;
+    QTest::newRow("keypad Enter in the folder list")
+        << "directorer" << int(Qt::Key_Enter) << false << false;
+    QTest::newRow("Enter in the version box")
+        << "versioner" << int(Qt::Key_Return) << false << false;
+    QTest::newRow("Enter on a check box") << "checkforhl" << int(Qt::Key_Return) << false << false;
+    QTest::newRow("Enter in the drive selector")
+        << "Driverer" << int(Qt::Key_Return) << false << false;
+    // OK runs, asks about hl.exe, and No keeps the dialog open.
+    QTest::newRow("Enter on OK") << "OKButton" << int(Qt::Key_Return) << true << false;
+    QTest::newRow("Space on OK") << "OKButton" << int(Qt::Key_Space) << true << false;
+    QTest::newRow("Enter on Cancel") << "CancelButton" << int(Qt::Key_Return) << false << true;
+}
+
+// The dialog has no default button: OK can write a blank favourites file and
+// end the program, so only OK itself runs it.
+void PreferencesTest::enterPressesOnlyAFocusedButton() {
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(bool, confirms);
+    QFETCH(bool, closes);
+    MainWindowFixture f;
+    f.loadFavourites({kA});
+    // A subfolder without the game: an OK that ran would ask about hl.exe.
+    QVERIFY(QDir(f.folder.path()).mkdir("elsewhere"));
+    f.window->showPreferences();
+    Preferizer *p = f.window->preferizer();
+    QVERIFY(QTest::qWaitForWindowActive(p));
+    p->showFolder(native(f.folder.file("elsewhere")));
+    auto *list = ::control<QTreeView>(p, "directorer");
+    list->collapse(list->currentIndex());
+    f.dialogs->answers.enqueue(QMessageBox::No);
+
+    QWidget *target = ::control<QWidget>(p, control.toLatin1().constData());
+    target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key));
+
+    QCOMPARE(f.globals->prefsConfirmed, confirms ? 1 : 0);
+    QCOMPARE(shownBoxes(*f.dialogs), confirms ? QStringList{kNoGame} : QStringList{});
+    QCOMPARE(p->isVisible(), !closes);
+    QCOMPARE(f.programEnded, 0);
+    QVERIFY(!QFile::exists(f.folder.file("elsewhere/favsvrs.dat")));
+    // Enter in the folder list opens the folder, showing what is in it.
+    if (control == "directorer")
+        QVERIFY(list->isExpanded(list->currentIndex()));
 }
 
 QTEST_MAIN(PreferencesTest)

@@ -1,5 +1,6 @@
 #include "layoutrules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace LayoutRules {
@@ -47,6 +48,12 @@ Step step(WindowShow show, int height, int width) {
     a.columns = {1600, 700, a.list.width - 2370};
     result.kind = Step::Kind::Arrange;
     return result;
+}
+
+int storedSize(double twips) {
+    // Far beyond any screen, and far from the ends of int.
+    constexpr double kLargest = 1'000'000;
+    return static_cast<int>(std::clamp(twips, 0.0, kLargest));
 }
 
 int toPixels(int twips) {

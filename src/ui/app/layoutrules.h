@@ -55,6 +55,11 @@ Step step(WindowShow show, int height, int width);
 // The positions of the controls before any resize, as designed.
 Arrangement designArrangement();
 
+// A stored Height or Width as whole twips. The layout raises anything below
+// the minimum and the screen cuts anything larger, so only a range that no
+// conversion or sum can overflow is kept; a hand-edited 1e30 is not UB.
+int storedSize(double twips);
+
 int toPixels(int twips);
 int toTwips(int pixels);
 

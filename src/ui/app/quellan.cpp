@@ -275,8 +275,8 @@ void QUELLAN::load() {
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
 
     if (windowShow() == WindowShow::Normal) {
-        setOuterHeight(static_cast<int>(settings.readNumber(SettingKeys::Height, kDefaultHeight)));
-        setOuterWidth(static_cast<int>(settings.readNumber(SettingKeys::Width, kDefaultWidth)));
+        setOuterHeight(storedSize(settings.readNumber(SettingKeys::Height, kDefaultHeight)));
+        setOuterWidth(storedSize(settings.readNumber(SettingKeys::Width, kDefaultWidth)));
     }
 }
 
@@ -437,6 +437,21 @@ void QUELLAN::showAbout() {
                       QMessageBox::Ok);
 }
 
+void QUELLAN::changeEvent(QEvent *event) {
+    // Only this window is disabled while the edit dialog, a file dialog or
+    // the finder runs. The windows it owns (Preferences, the edit dialog, the
+    // progress window, the file dialog) are disabled with it by the toolkit,
+    // and must stay usable.
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+        for (QObject *child : children()) {
+            auto *window = qobject_cast<QWidget *>(child);
+            if (window && window->isWindow())
+                window->setEnabled(true);
+        }
+    }
+    QMainWindow::changeEvent(event);
+}
+
 void QUELLAN::closeEvent(QCloseEvent *event) {
     // A finder run that this close interrupts has found rows the save must
     // include.
@@ -474,6 +489,19 @@ bool QUELLAN::eventFilter(QObject *watched, QEvent *event) {
             key->modifiers() == Qt::NoModifier) {
             editSelected();
             return true;
+        }
+    } else if (watched == m_tbox && event->type() == QEvent::ShortcutOverride) {
+        // The paste box claims Ctrl+Z and Ctrl+A for its own undo and select
+        // all. While Undo or Redo is enabled the menu's command comes first,
+        // so that Ctrl+Z after Enter takes back the servers the finder added;
+        // while it is disabled the box keeps the key.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction *action : {m_undoafier, m_redoafier}) {
+            if (action->isEnabled() && action->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
         }
     } else if (watched == m_tbox && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);

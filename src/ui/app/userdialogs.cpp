@@ -1,5 +1,7 @@
 #include "userdialogs.h"
 
+#include "app/answerbox.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -30,7 +32,7 @@ QtUserDialogs::~QtUserDialogs() {
 QMessageBox::StandardButton QtUserDialogs::message(QWidget *parent, Icon icon, const QString &title,
                                                    const QString &text,
                                                    QMessageBox::StandardButtons buttons) {
-    QMessageBox box(toQt(icon), title, text, buttons, parent);
+    AnswerBox box(toQt(icon), title, text, buttons, parent);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -58,6 +60,10 @@ bool QtUserDialogs::chooseFile(QWidget *parent, FileRequest &request) {
     dialog->setOption(QFileDialog::ReadOnly, false);
     if (!request.fileName.isEmpty())
         dialog->selectFile(request.fileName);
+    // The dialog belongs to the window it was first shown for, which is
+    // disabled while the dialog is up; a window disables the windows it owns
+    // with it, so from its second use on the dialog would open dead.
+    dialog->setEnabled(true);
 
     for (;;) {
         if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 
@@ -113,6 +114,15 @@ void FolderList::keepChoiceInView() {
 
 void FolderList::keyPressEvent(QKeyEvent *event) {
     m_settling = false;
+    // Enter opens the chosen folder, showing the folders in it, as a
+    // folder list does; it is not an answer to the dialog.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        currentIndex().isValid()) {
+        expand(currentIndex());
+        scrollTo(currentIndex());
+        event->accept();
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 

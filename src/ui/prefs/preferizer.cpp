@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -145,7 +146,6 @@ void Preferizer::createControls() {
 
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
     m_okButton->setObjectName(QStringLiteral("OKButton"));
-    m_okButton->setDefault(true);
     place(m_okButton, 960, 4680, 1215, 375);
     connect(m_okButton, &QPushButton::clicked, this, &Preferizer::okClicked);
 
@@ -153,6 +153,12 @@ void Preferizer::createControls() {
     m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
     place(m_cancelButton, 2520, 4680, 1215, 375);
     connect(m_cancelButton, &QPushButton::clicked, this, &QWidget::close);
+    // No default button: OK can end the program or write a favourites file
+    // into the folder chosen, so a stray Enter elsewhere must not press it.
+    for (QPushButton *button : {m_okButton, m_cancelButton}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 
     fitCaptions();
 
@@ -348,6 +354,20 @@ void Preferizer::okClicked() {
 
 void Preferizer::reject() {
     close();
+}
+
+void Preferizer::keyPressEvent(QKeyEvent *event) {
+    // Enter that no control took (the version box, a check box, the drive
+    // selector) does nothing; on a focused button it presses that button,
+    // as Space does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto *button = qobject_cast<QPushButton *>(focusWidget());
+        if (button && button->isEnabled() && event->modifiers() == Qt::NoModifier)
+            button->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void Preferizer::closeEvent(QCloseEvent *event) {

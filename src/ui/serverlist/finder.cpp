@@ -7,6 +7,7 @@
 #include "serverlist/undobuffer.h"
 
 #include <QCoreApplication>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QMoveEvent>
 #include <QPlainTextEdit>
@@ -27,10 +28,20 @@ const QString kAddedName = QStringLiteral("Added by The Tallowmere");
 // takes and cannot be dragged away. Qt has no flag for an immovable window,
 // so a move is undone; a window manager that insists on a place of its own
 // gets it rather than a tug of war.
-class ProgressWindow : public QWidget {
+//
+// It has no close box, and no minimise or maximise button, under any window
+// manager: some managers give every window with a caption of theirs a close
+// box whatever the window asks for, so it has no frame of the manager's at
+// all, but a raised border of its own. It never takes the keyboard, so no
+// close key reaches it either. Owned by the main window, it has no taskbar
+// entry and stays above it.
+class ProgressWindow : public QFrame {
 public:
     explicit ProgressWindow(QWidget *owner)
-        : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {}
+        : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+        setFrameStyle(QFrame::Panel | QFrame::Raised);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
 
     void placeAt(QPoint place) {
         m_place = place;

@@ -1,0 +1,264 @@
+#include "app/globaliserer.h"
+#include "app/quellan.h"
+#include "app/userdialogs.h"
+#include "modalscript.h"
+#include "prefs/preferizer.h"
+#include "serverlist/serverlistmodel.h"
+#include "testgamefolder.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(QMessageBox::StandardButtons)
+
+namespace {
+
+const ServerEntry kAlpha{"1.1.1.1", "10", "Alpha"};
+const ServerEntry kBravo{"2.2.2.2", "20", "Bravo"};
+
+// The main window with the real message boxes and file dialog, over a game
+// folder holding Alpha.
+struct RealDialogsWindow {
+    RealDialogsWindow() : window(globals, dialogs) {
+        window.setEndProgram([this] { ++programEnded; });
+        folder.write("favsvrs.dat", "{\r\n" + TestGameFolder::favouriteBlock(kAlpha) + "}\r\n");
+        window.load();
+    }
+
+    TestGameFolder folder;
+    Globaliserer globals;
+    QtUserDialogs dialogs;
+    QUELLAN window;
+    int programEnded = 0;
+};
+
+// How a modal window is dismissed without an answer.
+enum class WayOut { Escape, CloseBox };
+
+void dismiss(QWidget *window, WayOut way) {
+    if (way == WayOut::Escape)
+        ModalKeys::escape(window);
+    else
+        window->close();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(WayOut)
+
+// The program's real message boxes and file dialog: the ones a user meets,
+// driven from the keyboard and the window's close box.
+class DialogsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void escapeAndTheCloseBox_data();
+    void escapeAndTheCloseBox();
+    void everyYesNoQuestionOfTheProgramStaysUntilAnswered_data();
+    void everyYesNoQuestionOfTheProgramStaysUntilAnswered();
+    void everyFileDialogIsUsable_data();
+    void everyFileDialogIsUsable();
+};
+
+void DialogsTest::escapeAndTheCloseBox_data() {
+    QTest::addColumn<QMessageBox::StandardButtons>("buttons");
+    QTest::addColumn<WayOut>("way");
+    // NoButton: the box stays up.
+    QTest::addColumn<int>("answer");
+    const QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
+    const QMessageBox::StandardButtons yesNoCancel = yesNo | QMessageBox::Cancel;
+    const QMessageBox::StandardButtons okCancel = QMessageBox::Ok | QMessageBox::Cancel;
+    QTest::newRow("Yes/No, Escape") << yesNo << WayOut::Escape << int(QMessageBox::NoButton);
+    QTest::newRow("Yes/No, close box") << yesNo << WayOut::CloseBox << int(QMessageBox::NoButton);
+    QTest::newRow("Yes/No/Cancel, Escape")
+        << yesNoCancel << WayOut::Escape << int(QMessageBox::Cancel);
+    QTest::newRow("Yes/No/Cancel, close box")
+        << yesNoCancel << WayOut::CloseBox << int(QMessageBox::Cancel);
+    QTest::newRow("OK/Cancel, Escape") << okCancel << WayOut::Escape << int(QMessageBox::Cancel);
+    QTest::newRow("OK notice, Escape")
+        << QMessageBox::StandardButtons(QMessageBox::Ok) << WayOut::Escape << int(QMessageBox::Ok);
+    QTest::newRow("OK notice, close box") << QMessageBox::StandardButtons(QMessageBox::Ok)
+                                          << WayOut::CloseBox << int(QMessageBox::Ok);
+}
+
+void DialogsTest::escapeAndTheCloseBox() {
+    QFETCH(QMessageBox::StandardButtons, buttons);
+    QFETCH(WayOut, way);
+    QFETCH(int, answer);
+    QtUserDialogs dialogs;
+    ModalScript script;
+    bool stayed = false;
+    script.then("Question", [&](QWidget *box) {
+        dismiss(box, way);
+        stayed = box->isVisible();
+        // A box that stayed is answered with its first button, as a user
+        // finally would.
+        if (stayed)
+            ModalKeys::clickButton(box, buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes
+                                                                           : QMessageBox::Ok);
+    });
+    const auto given =
+        dialogs.message(nullptr, UserDialogs::Icon::Question, "Question", "Keep going?", buttons);
+    QVERIFY(script.finished());
+    QCOMPARE(stayed, answer == QMessageBox::NoButton);
+    if (!stayed)
+        QCOMPARE(int(given), answer);
+}
+
+enum class Question { SaveAfterFolderChange, NoGameInFolder, CreateExportFile };
+Q_DECLARE_METATYPE(Question)
+
+void DialogsTest::everyYesNoQuestionOfTheProgramStaysUntilAnswered_data() {
+    QTest::addColumn<Question>("question");
+    QTest::addColumn<WayOut>("way");
+    for (WayOut way : {WayOut::Escape, WayOut::CloseBox}) {
+        const char *how = way == WayOut::Escape ? "Escape" : "close box";
+        QTest::addRow("save question after a folder change, %s", how)
+            << Question::SaveAfterFolderChange << way;
+        QTest::addRow("no hl.exe in the chosen folder, %s", how) << Question::NoGameInFolder << way;
+        QTest::addRow("create the export file, %s", how) << Question::CreateExportFile << way;
+    }
+}
+
+// Escape and the close box are not answers: after them the question is
+// still up, and nothing was saved, stored or written on its behalf.
+void DialogsTest::everyYesNoQuestionOfTheProgramStaysUntilAnswered() {
+    QFETCH(Question, question);
+    QFETCH(WayOut, way);
+    RealDialogsWindow f;
+    QCOMPARE(f.window.model()->entries(), ServerEntries{kAlpha});
+    f.window.model()->appendEntry(kBravo);
+
+    ModalScript script;
+    bool stayed = false;
+    // Dismisses the question, then gives the answer that keeps the user's
+    // work: Yes to saving, No to the rest.
+    const auto dismissThenAnswer = [&](int finally) {
+        return [&, finally](QWidget *box) {
+            dismiss(box, way);
+            stayed = box->isVisible();
+            if (stayed)
+                ModalKeys::clickButton(box, finally);
+        };
+    };
+
+    switch (question) {
+    case Question::SaveAfterFolderChange: {
+        f.globals.folderChanged = 1;
+        script.then("I propose the following question:", dismissThenAnswer(QMessageBox::Yes));
+        QVERIFY(f.window.close());
+        // The answer given after Escape or the close box is the one that counts.
+        QVERIFY(f.folder.read("favsvrs.dat").contains("Bravo"));
+        break;
+    }
+    case Question::NoGameInFolder: {
+        QTemporaryDir other;
+        f.window.showPreferences();
+        Preferizer *prefs = f.window.preferizer();
+        prefs->showFolder(QDir::toNativeSeparators(other.path()));
+        script.then("Warning:", dismissThenAnswer(QMessageBox::No));
+        prefs->findChild<QPushButton *>("OKButton")->click();
+        QVERIFY(f.window.preferizer());
+        QVERIFY(f.window.preferizer()->isVisible());
+        QCOMPARE(f.folder.setting("HLPath"), QDir::toNativeSeparators(f.folder.path()));
+        QVERIFY(!QFile::exists(other.filePath("favsvrs.dat")));
+        break;
+    }
+    case Question::CreateExportFile: {
+        const QString target = f.folder.file("tonight");
+        script.then(
+            "Export to...",
+            [&](QWidget *dialog) {
+                auto *files = static_cast<QFileDialog *>(dialog);
+                files->selectFile(target);
+                static_cast<QDialog *>(files)->accept();
+            },
+            "QFileDialog");
+        script.then("Export to...", dismissThenAnswer(QMessageBox::No), "QMessageBox");
+        // No goes back to the dialog, which the user then cancels.
+        script.then(
+            "Export to...", [](QWidget *dialog) { ModalKeys::escape(dialog); }, "QFileDialog");
+        f.window.exporter()->trigger();
+        QVERIFY(!QFile::exists(target));
+        break;
+    }
+    }
+    QVERIFY(script.finished());
+    QVERIFY(stayed);
+}
+
+enum class Use { Export, Import, CancelledExport, CancelledImport };
+Q_DECLARE_METATYPE(Use)
+Q_DECLARE_METATYPE(QList<Use>)
+
+void DialogsTest::everyFileDialogIsUsable_data() {
+    QTest::addColumn<QList<Use>>("uses");
+    QTest::newRow("export, then import") << QList<Use>{Use::Export, Use::CancelledImport};
+    QTest::newRow("export, then export") << QList<Use>{Use::Export, Use::CancelledExport};
+    QTest::newRow("cancelled export, then export") << QList<Use>{Use::CancelledExport, Use::Export};
+    QTest::newRow("cancelled import, then import, then export")
+        << QList<Use>{Use::CancelledImport, Use::Import, Use::CancelledExport};
+}
+
+// Every file dialog of a run takes the keyboard, whatever came before it:
+// Escape cancels it, and a name chosen in it is used.
+void DialogsTest::everyFileDialogIsUsable() {
+    QFETCH(QList<Use>, uses);
+    RealDialogsWindow f;
+    // An existing file is replaced without a question, and a list file can
+    // be imported.
+    const QString list = f.folder.file("list.fsv");
+    f.folder.write("list.fsv", "*an older export\r\n@End of file\r\n");
+
+    for (Use use : uses) {
+        const bool exporting = use == Use::Export || use == Use::CancelledExport;
+        const bool cancelling = use == Use::CancelledExport || use == Use::CancelledImport;
+        ModalScript script;
+        bool enabled = false;
+        bool mainDisabled = false;
+        bool tookTheKey = false;
+        script.then(
+            exporting ? "Export to..." : "Import from...",
+            [&](QWidget *dialog) {
+                auto *files = static_cast<QFileDialog *>(dialog);
+                enabled = files->isEnabled();
+                mainDisabled = !f.window.isEnabled();
+                if (cancelling) {
+                    ModalKeys::escape(files);
+                    tookTheKey = !files->isVisible();
+                } else {
+                    // Typed into the name field, as selectFile() is ignored
+                    // while that field has the focus.
+                    files->findChild<QLineEdit *>("fileNameEdit")->setText(list);
+                    static_cast<QDialog *>(files)->accept();
+                    tookTheKey = true;
+                }
+                // A dead dialog would leave the test waiting for ever.
+                if (files->isVisible())
+                    files->reject();
+            },
+            "QFileDialog");
+        if (!cancelling) {
+            script.then(exporting ? "Notice:" : "Success:",
+                        [](QWidget *box) { ModalKeys::clickButton(box, QMessageBox::Ok); });
+        }
+        (exporting ? f.window.exporter() : f.window.importer())->trigger();
+        QVERIFY(script.finished());
+        QVERIFY2(enabled, "the file dialog opened disabled");
+        QVERIFY(mainDisabled);
+        QVERIFY2(tookTheKey, "the file dialog did not take the key");
+        QVERIFY(f.window.isEnabled());
+        if (use == Use::Export)
+            QVERIFY(f.folder.read("list.fsv").startsWith("*This is the start"));
+        if (use == Use::Import)
+            QCOMPARE(f.window.model()->entries(), (ServerEntries{kAlpha}));
+    }
+}
+
+QTEST_MAIN(DialogsTest)
+#include "tst_dialogs.moc"
