@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build qt6-base-dev fonts-dejavu-core
-          xvfb xauth xdotool xclip)
+          xvfb xauth xdotool xclip qstat)
 # The fuzz targets need clang and its runtime (libFuzzer and the sanitizers);
 # only scripts/fuzz.sh asks for them, with --fuzz.
 if [[ "${1:-}" == "--fuzz" ]]; then
