@@ -481,7 +481,8 @@ scenario_status() {
         "using the servers' own names took no undo snapshot, or the silent server was not removed"
 
     step "undo once, then redo, in the main window"
-    activate_main
+    # Into the list below its rows: in the paste box Ctrl+Z is the box's own.
+    focus "$main_window" 150 $((menu_height + 250))
     keys ctrl+z
     {
         cat "$expected/after-names"
@@ -492,7 +493,7 @@ scenario_status() {
         "Ctrl+Z did not undo the renaming in one step"
     keys ctrl+a
 
-    step "the status window follows the list without a new check"
+    step "the status window shows the list as Redo left it"
     {
         printf 'Blank\t255.255.255.255:27015\tcannot be asked\t\t\t\t\t\t\t\n'
         printf '%s\t127.0.0.1:%s\tanswering\t\t3/16 (2 bots)\tcrossfire\tHalf-Life\t%s\tno\tyes\n' \

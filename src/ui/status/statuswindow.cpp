@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -39,9 +40,17 @@ QString asTheEditDialogStoresIt(QString name) {
     return name;
 }
 
-// Widths, in pixels at 96 dpi, that show a typical row whole.
-constexpr int kColumnWidths[StatusTableModel::ColumnCount] = {170, 150, 95,  70, 100,
-                                                              95,  120, 190, 70, 45};
+// What each column is made wide enough for, besides its caption.
+const char *const kColumnSamples[StatusTableModel::ColumnCount] = {"Added by The Tallowmere",
+                                                                   "255.255.255.255:27015",
+                                                                   "cannot be asked",
+                                                                   "999",
+                                                                   "32/32 (10 bots)",
+                                                                   "de_dust2_cz",
+                                                                   "Counter-Strike",
+                                                                   "Added by The Tallowmere",
+                                                                   "yes",
+                                                                   "yes"};
 
 } // namespace
 
@@ -112,8 +121,18 @@ void StatusWindow::createControls() {
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setSortIndicatorClearable(true);
     m_table->setSortingEnabled(true);
-    for (int column = 0; column < StatusTableModel::ColumnCount; ++column)
-        header->resizeSection(column, kColumnWidths[column]);
+    // Room for the sample or the caption, the cell's margins and, for the
+    // caption, the sort arrow.
+    const QFontMetrics metrics = m_table->fontMetrics();
+    m_tableWidth = 0;
+    for (int column = 0; column < StatusTableModel::ColumnCount; ++column) {
+        const int sample = metrics.horizontalAdvance(QLatin1String(kColumnSamples[column])) + 14;
+        const int caption = header->fontMetrics().horizontalAdvance(
+                                m_model->headerData(column, Qt::Horizontal).toString()) +
+                            28;
+        header->resizeSection(column, std::max(sample, caption));
+        m_tableWidth += header->sectionSize(column);
+    }
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("statusProgress"));
@@ -212,7 +231,11 @@ void StatusWindow::createControls() {
     setTabOrder(m_selectedNames, m_copy);
     setTabOrder(m_copy, m_stop);
     setTabOrder(m_stop, m_checkAgain);
-    resize(1000, 420);
+    // Every column in view where the screen allows it.
+    resize(m_tableWidth + 2 * m_table->frameWidth() +
+               m_table->verticalScrollBar()->sizeHint().width() + layout->contentsMargins().left() +
+               layout->contentsMargins().right(),
+           420);
 }
 
 void StatusWindow::placeFirstTime() {
@@ -224,6 +247,8 @@ void StatusWindow::placeFirstTime() {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
+    if (width() > area.width() * 9 / 10)
+        resize(area.width() * 9 / 10, height());
     // The frame is not known before the window is shown; the title bar and
     // borders are allowed for.
     const QSize outer = size() + QSize(16, 40);

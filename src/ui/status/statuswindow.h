@@ -120,4 +120,5 @@ private:
     enum class Outcome { None, Running, Finished, Stopped, Failed } m_outcome = Outcome::None;
     QString m_failure;
     bool m_placed = false;
+    int m_tableWidth = 0;
 };
