@@ -65,8 +65,8 @@ TestStatusServer::TestStatusServer(Behaviour behaviour, const Details &details, 
 
 TestStatusServer::~TestStatusServer() = default;
 
-bool TestStatusServer::listen() {
-    if (!m_socket->bind(QHostAddress(QHostAddress::LocalHost), 0))
+bool TestStatusServer::listen(quint16 port) {
+    if (!m_socket->bind(QHostAddress(QHostAddress::LocalHost), port))
         return false;
     if (m_behaviour == Behaviour::OtherPort) {
         m_otherSocket = new QUdpSocket(this);

@@ -69,8 +69,8 @@ public:
     TestStatusServer(Behaviour behaviour, const Details &details, QObject *parent = nullptr);
     ~TestStatusServer() override;
 
-    // Binds 127.0.0.1 on a free port.
-    bool listen();
+    // Binds 127.0.0.1 on `port`, or on a free port when it is 0.
+    bool listen(quint16 port = 0);
     quint16 port() const;
 
     // Every datagram received, in order, requests or not.

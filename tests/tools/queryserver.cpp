@@ -57,6 +57,9 @@ int main(int argc, char *argv[]) {
         parser.addOption({QString::fromLatin1(count),
                           QStringLiteral("Number of %1 (0 to 255).").arg(QLatin1String(count)),
                           QStringLiteral("n")});
+    parser.addOption({QStringLiteral("port"),
+                      QStringLiteral("The port on 127.0.0.1 (default: one the system chooses)."),
+                      QStringLiteral("n"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("password"), QStringLiteral("Say a password is needed.")});
     parser.addOption({QStringLiteral("no-vac"), QStringLiteral("Say VAC is off.")});
     parser.process(app);
@@ -83,8 +86,15 @@ int main(int argc, char *argv[]) {
     details.password = parser.isSet(QStringLiteral("password"));
     details.vac = !parser.isSet(QStringLiteral("no-vac"));
 
+    bool portOk = false;
+    const uint port = parser.value(QStringLiteral("port")).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        std::fprintf(stderr, "a port is a number from 0 to 65535\n");
+        return 2;
+    }
+
     TestStatusServer server(*behaviour, details);
-    if (!server.listen()) {
+    if (!server.listen(quint16(port))) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
         return 1;
     }
