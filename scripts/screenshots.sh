@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Renders the program's windows under Xvfb into docs/: the main window with a
-# few rows, the edit dialog, the Preferences dialog, and the main window at
-# QT_SCALE_FACTOR=2.
+# few rows, the edit dialog, the Preferences dialog, the main window at
+# QT_SCALE_FACTOR=2, and the server status window over query servers of the
+# script's own on 127.0.0.1 (ports 27015 to 27018, which must be free).
 #
 #   scripts/screenshots.sh [PROGRAM]
 #
-# Without PROGRAM, builds the program in build/screenshots first. Needs
-# ImageMagick's `import` besides what scripts/setup.sh installs.
+# Without PROGRAM, builds the program (and the test query server) in
+# build/screenshots first; with it, the query server is the one built beside
+# it, or QUERYSERVER. Needs ImageMagick's `import` besides what
+# scripts/setup.sh installs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 docs="$root/docs"
@@ -16,8 +19,13 @@ if (($# > 0)); then
 else
     "$root/scripts/setup.sh"
     cmake -S "$root" -B "$root/build/screenshots" -G Ninja -DCMAKE_BUILD_TYPE=Release
-    cmake --build "$root/build/screenshots" --target tallowmere
+    cmake --build "$root/build/screenshots" --target tallowmere queryserver
     program="$root/build/screenshots/src/tallowmere"
+fi
+queryserver="${QUERYSERVER:-$(dirname "$program")/../tests/queryserver}"
+if [[ ! -x "$queryserver" ]]; then
+    echo "no query server at $queryserver: build the queryserver target" >&2
+    exit 1
 fi
 if ! command -v import >/dev/null; then
     echo "ImageMagick is missing: apt-get install imagemagick" >&2
@@ -103,4 +111,43 @@ close_without_saving
 
 show_main_window 2
 shoot "$main_window" main-window-2x.png
+close_without_saving
+
+# The status window asks every row of the list, so its list holds only the
+# script's own servers on 127.0.0.1 and a row that is never asked; the
+# made-up addresses above must never be asked.
+query_server() {
+    local log="$work/query-$1.out"
+    "$queryserver" --port "$@" >"$log" 2>&1 &
+    background+=("$!")
+    port_written() { grep -q '^port [0-9]' "$log"; }
+    wait_until "the query server on port $1 to listen" port_written
+}
+query_server 27015 --behaviour info --name "Black Mesa LAN" --map crossfire \
+    --players 5 --max-players 16 --bots 2
+query_server 27016 --behaviour old --name "Barney's crossfire" --map stalkyard \
+    --players 12 --max-players 20 --bots 0
+query_server 27017 --behaviour info --name "Lambda Core (clan match)" --map datacore \
+    --players 0 --max-players 8 --bots 0 --password
+query_server 27018 --behaviour silent
+{
+    printf '{\r\n'
+    server_block 127.0.0.1 27015 "Added by The Tallowmere" 1 1.1.0.4
+    server_block 127.0.0.1 27016 "Barney's" 1 1.1.0.4
+    server_block 127.0.0.1 27017 "Lambda Core" 1 1.1.0.4
+    server_block 127.0.0.1 27018 "Xen nights" 1 1.1.0.4
+    server_block 255.255.255.255 27015 "This is a blank server created by The Tallowmere" 1 1.1.0.4
+    printf '}\r\n'
+} >"$work/status-favsvrs.dat"
+rm -rf "$game" "$work/config"
+prepare_game "$game" "$work/config" "$work/status-favsvrs.dat"
+scale=1
+start_program screens-status "$work/config" "$work/home"
+wait_main_window
+focus_main
+keys F5
+status="$(wait_window '^Server status$')"
+# The silent server takes three tries of a second each.
+sleep 4
+shoot "$status" server-status.png
 close_without_saving

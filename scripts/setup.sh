@@ -5,7 +5,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build qt6-base-dev fonts-dejavu-core
-          xvfb xauth xdotool xclip openbox x11-utils dpkg-dev desktop-file-utils appstream)
+          xvfb xauth xdotool xclip openbox x11-utils dpkg-dev desktop-file-utils appstream
+          qstat)
 # The fuzz targets need clang and its runtime (libFuzzer and the sanitizers);
 # only scripts/fuzz.sh asks for them, with --fuzz.
 if [[ "${1:-}" == "--fuzz" ]]; then

@@ -8,7 +8,9 @@
 # firststart (the notice, Preferences, the program ending with the settings
 # stored), keyboard (every command without the mouse), dialogs (the file
 # dialogs, questions and keys that must never leave the program stuck or
-# lose the list) and twocopies (a second copy on the same game folder). Without a scenario, all of them run. Each run starts its
+# lose the list), twocopies (a second copy on the same game folder) and
+# status (Servers > Check status against query servers on 127.0.0.1; only
+# when named). Without a scenario, all of them run. Each run starts its
 # own Xvfb, settings folder and game folder, and stops every process it
 # started; with --wm, the window manager runs on that Xvfb from the start.
 # E2E_KEEP=1 keeps the work folder; E2E_WAIT sets the longest wait for any
@@ -16,7 +18,7 @@
 set -euo pipefail
 
 if (($# < 1)); then
-    echo "usage: $0 PROGRAM [--wm openbox] [window|firststart|keyboard|dialogs|twocopies]..." >&2
+    echo "usage: $0 PROGRAM [--wm openbox] [window|firststart|keyboard|dialogs|twocopies|status]..." >&2
     exit 2
 fi
 program="$(realpath "$1")"
@@ -693,11 +695,169 @@ scenario_twocopies() {
     done
 }
 
+# Servers > Check status over three query servers of this test's own on
+# 127.0.0.1; no other address is ever asked. QUERYSERVER (or E2E_QUERYSERVER)
+# names the test server program; by default it is the one built beside the
+# program.
+scenario_status() {
+    local game="$work/status/Half-Life" settings="$work/status/config" expected="$work/status/expected"
+    mkdir -p "$expected"
+    local added="Added by The Tallowmere"
+    local queryserver="${E2E_QUERYSERVER:-$(dirname "$program")/../tests/queryserver}"
+    [[ -x "$queryserver" ]] || fail "no query server at $queryserver (build the queryserver target)"
+
+    # query_server NAME ARGUMENTS...: starts a server and sets query_port.
+    local query_port
+    query_server() {
+        local log="$work/status/$1.out"
+        shift
+        "$queryserver" "$@" >"$log" 2>&1 &
+        background+=("$!")
+        port_written() { grep -q '^port [0-9]' "$log"; }
+        wait_until "the query server to listen" port_written
+        query_port="$(sed -n 's/^port \([0-9]*\)$/\1/p' "$log")"
+    }
+
+    # The list starts with one row that is never asked: the broadcast
+    # address is no single server.
+    {
+        printf '{\r\n'
+        server_block 9.9.9.9 27015 "Other" 0 1.1.0.4
+        server_block 255.255.255.255 27015 "Blank" 1 1.1.0.4
+        printf '}\r\n'
+    } >"$expected/original"
+    prepare_game "$game" "$settings" "$expected/original"
+
+    step "three servers on 127.0.0.1: an 'I' reply, an 'm' reply, and silence"
+    local alpha_name='Alpha "Dust" Server' bravo_name=$'Bravo\nClassic'
+    query_server alpha --behaviour info --name "$alpha_name" --map crossfire \
+        --players 3 --max-players 16 --bots 2
+    local alpha=$query_port
+    query_server bravo --behaviour old --name-hex "$(printf '%s' "$bravo_name" | od -An -tx1 | tr -d ' \n')" \
+        --map stalkyard --players 0 --max-players 8 --bots 0 --password
+    local bravo=$query_port
+    query_server silent --behaviour silent
+    local silent=$query_port
+
+    start_program status "$settings" "$work/status"
+    wait_main_window
+
+    step "paste their addresses and run the finder"
+    offer_clipboard "tonight: 127.0.0.1:$alpha (dust), 127.0.0.1:$bravo classic, 127.0.0.1:$silent"
+    client_click $((paste_left + 140)) $((paste_top + 150))
+    keys ctrl+v
+    client_click $((finder_left + 140)) $((finder_top + 12))
+    undo_section 255.255.255.255 27015 Blank 127.0.0.1 "$alpha" "$added" 127.0.0.1 "$bravo" "$added" \
+        >"$expected/after-find"
+    wait_for_bytes "$game/undofile.fud" "$expected/after-find" "the finder did not add the three servers"
+    wait_gone '^Progress\.\.\.\.$'
+
+    step "Servers > Check status with F5"
+    focus_main
+    keys F5
+    local status
+    status="$(wait_window '^Server status$')"
+    # The table's rows as text, its ping column left out: the ping is
+    # whatever the machine makes it.
+    rows_shown() {
+        focus "$status" 120 70
+        keys ctrl+a ctrl+shift+c
+        sleep 0.2
+        timeout 10 xclip -o -selection clipboard 2>/dev/null |
+            awk -F '\t' -v OFS='\t' '{ $4 = ""; print }' >"$work/status/shown"
+        cmp -s "$work/status/shown" "$1"
+    }
+    {
+        printf 'Blank\t255.255.255.255:27015\tcannot be asked\t\t\t\t\t\t\t\n'
+        printf '%s\t127.0.0.1:%s\tanswering\t\t3/16 (2 bots)\tcrossfire\tHalf-Life\t%s\tno\tyes\n' \
+            "$added" "$alpha" "$alpha_name"
+        printf '%s\t127.0.0.1:%s\tanswering\t\t0/8\tstalkyard\tHalf-Life\tBravo Classic\tyes\tyes\n' \
+            "$added" "$bravo"
+        printf '%s\t127.0.0.1:%s\tno answer\t\t\t\t\t\t\t\n' "$added" "$silent"
+    } >"$expected/checked"
+    local deadline=$((SECONDS + wait_limit))
+    until rows_shown "$expected/checked"; do
+        if ((SECONDS >= deadline)); then
+            show_difference "$work/status/shown" "$expected/checked"
+            fail "the status window does not show the servers' answers"
+        fi
+        sleep 0.5
+    done
+
+    step "remove the server that did not answer"
+    keys alt+r
+    local box
+    box="$(wait_window '^Remove servers$')"
+    answer_box "$box" alt+y
+    wait_gone '^Remove servers$'
+    undo_section 255.255.255.255 27015 Blank 127.0.0.1 "$alpha" "$added" 127.0.0.1 "$bravo" "$added" \
+        127.0.0.1 "$silent" "$added" >"$expected/after-remove"
+    wait_for_bytes "$game/undofile.fud" "$expected/after-remove" \
+        "removing the silent server took no undo snapshot"
+
+    step "use the servers' own names"
+    focus "$status" 120 70
+    keys alt+n
+    undo_section 255.255.255.255 27015 Blank 127.0.0.1 "$alpha" "$added" 127.0.0.1 "$bravo" "$added" \
+        >"$expected/after-names"
+    wait_for_bytes "$game/undofile.fud" "$expected/after-names" \
+        "using the servers' own names took no undo snapshot, or the silent server was not removed"
+
+    step "undo once, then redo, in the main window"
+    # Into the list below its rows: in the paste box Ctrl+Z is the box's own.
+    focus "$main_window" 150 $((menu_height + 250))
+    keys ctrl+z
+    {
+        cat "$expected/after-names"
+        redo_section 255.255.255.255 27015 Blank 127.0.0.1 "$alpha" "$alpha_name" \
+            127.0.0.1 "$bravo" "Bravo Classic"
+    } >"$expected/after-undo"
+    wait_for_bytes "$game/undofile.fud" "$expected/after-undo" \
+        "Ctrl+Z did not undo the renaming in one step"
+    keys ctrl+a
+
+    step "the status window shows the list as Redo left it"
+    {
+        printf 'Blank\t255.255.255.255:27015\tcannot be asked\t\t\t\t\t\t\t\n'
+        printf '%s\t127.0.0.1:%s\tanswering\t\t3/16 (2 bots)\tcrossfire\tHalf-Life\t%s\tno\tyes\n' \
+            "$alpha_name" "$alpha" "$alpha_name"
+        printf 'Bravo Classic\t127.0.0.1:%s\tanswering\t\t0/8\tstalkyard\tHalf-Life\tBravo Classic\tyes\tyes\n' \
+            "$bravo"
+    } >"$expected/redone"
+    deadline=$((SECONDS + wait_limit))
+    until rows_shown "$expected/redone"; do
+        if ((SECONDS >= deadline)); then
+            show_difference "$work/status/shown" "$expected/redone"
+            fail "the status window does not show the list after Redo"
+        fi
+        sleep 0.5
+    done
+
+    step "File > Exit, Yes"
+    focus_main
+    keys alt+f x
+    box="$(wait_window '^I propose the following question:$')"
+    answer_box "$box" alt+y
+    wait_for_end
+    no_window '^Server status$' || fail "the status window outlived the program"
+    # The save leaves the quotes out of a name, as the game's file needs.
+    {
+        printf '{\r\n'
+        server_block 9.9.9.9 27015 "Other" 0 1.1.0.4
+        server_block 255.255.255.255 27015 "Blank" 1 1.1.0.4
+        server_block 127.0.0.1 "$alpha" "Alpha Dust Server" 1 1.1.0.4
+        server_block 127.0.0.1 "$bravo" "Bravo Classic" 1 1.1.0.4
+        printf '}\r\n'
+    } >"$expected/saved"
+    check_bytes "$game/favsvrs.dat" "$expected/saved" \
+        "favsvrs.dat does not hold the list after removing, renaming, Undo and Redo"
+}
+
 start_x
 start_window_manager
 for scenario in "${scenarios[@]}"; do
     case "$scenario" in
-    window | firststart | keyboard | dialogs | twocopies) ;;
+    window | firststart | keyboard | dialogs | twocopies | status) ;;
     *) fail "no scenario called $scenario" ;;
     esac
     echo "== $scenario"

@@ -186,7 +186,7 @@ void MainWindowTest::menusCarryTheirTextsAndShortcuts() {
     QStringList menus;
     for (QAction *action : f.window->menuBar()->actions())
         menus << action->text();
-    QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Help"}));
+    QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Servers", "&Help"}));
     QCOMPARE(f.window->prefsAction()->text(), QStringLiteral("&Preferences..."));
     QCOMPARE(f.window->importer()->text(), QStringLiteral("&Import list..."));
     QCOMPARE(f.window->exporter()->text(), QStringLiteral("&Export list..."));

@@ -13,6 +13,7 @@
 #include "serverlist/undobuffer.h"
 #include "settings/settingskeys.h"
 #include "settings/settingsstore.h"
+#include "status/statuswindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -135,7 +136,10 @@ QUELLAN::QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent)
     applyArrangement(designArrangement());
 }
 
-QUELLAN::~QUELLAN() = default;
+QUELLAN::~QUELLAN() {
+    // Not a child of this window, yet it works on this window's list.
+    delete m_statusWindow;
+}
 
 void QUELLAN::createControls() {
     m_client = new QWidget(this);
@@ -222,6 +226,11 @@ void QUELLAN::createMenus() {
     m_redoafier = m_editinger->addAction(QStringLiteral("&Redo"));
     m_redoafier->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     m_redoafier->setEnabled(false);
+
+    m_serverser = menuBar()->addMenu(QStringLiteral("&Servers"));
+    m_checkStatus = m_serverser->addAction(QStringLiteral("&Check status..."));
+    m_checkStatus->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(m_checkStatus, &QAction::triggered, this, &QUELLAN::showServerStatus);
 
     m_helperer = menuBar()->addMenu(QStringLiteral("&Help"));
     m_about = m_helperer->addAction(QStringLiteral("&About"));
@@ -397,6 +406,18 @@ void QUELLAN::showPreferences() {
     m_preferizer->activateWindow();
 }
 
+void QUELLAN::showServerStatus() {
+    if (!m_statusWindow) {
+        m_statusWindow = new StatusWindow(*m_model, *m_undo, m_dialogs, this);
+        m_statusWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_statusWindow->showAndCheck();
+}
+
+StatusWindow *QUELLAN::statusWindow() const {
+    return m_statusWindow;
+}
+
 void QUELLAN::editSelected() {
     if (selectedCount() != 1)
         return;
@@ -472,6 +493,8 @@ void QUELLAN::closeEvent(QCloseEvent *event) {
     if (m_addserver)
         m_addserver->close();
     m_finder->closeProgress();
+    if (m_statusWindow)
+        m_statusWindow->close();
     event->accept();
 }
 

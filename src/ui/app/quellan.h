@@ -18,6 +18,7 @@ class Finder;
 class EditDialog;
 class ListFileCommands;
 class Preferizer;
+class StatusWindow;
 class UserDialogs;
 struct Globaliserer;
 
@@ -52,6 +53,8 @@ public:
     void redrawList();
 
     void showPreferences();
+    // Opens "Server status" (or brings it to the front) and checks the list.
+    void showServerStatus();
 
     Globaliserer &globals() { return m_globals; }
     UserDialogs &dialogs() { return m_dialogs; }
@@ -73,6 +76,8 @@ public:
     QAction *aboutAction() const { return m_about; }
     Preferizer *preferizer() const;
     EditDialog *addserver() const;
+    QAction *checkStatusAction() const { return m_checkStatus; }
+    StatusWindow *statusWindow() const;
 
     // Opens the edit dialog for the selected row, when exactly one is.
     void editSelected();
@@ -121,10 +126,13 @@ private:
     QMenu *m_editinger = nullptr;
     QAction *m_undoafier = nullptr;
     QAction *m_redoafier = nullptr;
+    QMenu *m_serverser = nullptr;
+    QAction *m_checkStatus = nullptr;
     QMenu *m_helperer = nullptr;
     QAction *m_about = nullptr;
 
     QPointer<Preferizer> m_preferizer;
     QPointer<EditDialog> m_addserver;
+    QPointer<StatusWindow> m_statusWindow;
     bool m_arranging = false;
 };

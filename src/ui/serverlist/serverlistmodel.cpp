@@ -99,6 +99,12 @@ void ServerListModel::removeEntry(int index) {
     endRemoveRows();
 }
 
+void ServerListModel::renameEntry(int index, const QString &name) {
+    m_rows[index - 1].name = name;
+    const QModelIndex changed = this->index(index - 1, 2);
+    emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::AccessibleTextRole});
+}
+
 void ServerListModel::removeEntries(QList<int> indices) {
     std::sort(indices.begin(), indices.end());
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());

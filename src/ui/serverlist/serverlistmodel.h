@@ -33,6 +33,9 @@ public:
     void appendEntries(const ServerEntries &entries);
     void insertEntry(int index, const ServerEntry &entry);
     void removeEntry(int index);
+    // Gives the row at `index` another name, in place: the row keeps its
+    // position and the view its selection.
+    void renameEntry(int index, const QString &name);
     // Removes the rows at the given 1-based indices, in any order; the rows
     // that stay keep their order.
     void removeEntries(QList<int> indices);

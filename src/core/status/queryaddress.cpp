@@ -1,0 +1,47 @@
+#include "queryaddress.h"
+
+namespace {
+
+// A run of 1 to `maxDigits` ASCII digits from `at`, as a decimal number;
+// -1 when there is none or it is longer.
+int digitsAt(QStringView text, qsizetype &at, int maxDigits) {
+    int value = 0;
+    int digits = 0;
+    while (at < text.size() && text[at] >= u'0' && text[at] <= u'9') {
+        if (++digits > maxDigits)
+            return -1;
+        value = value * 10 + (text[at].unicode() - u'0');
+        ++at;
+    }
+    return digits == 0 ? -1 : value;
+}
+
+} // namespace
+
+std::optional<QueryAddress> QueryAddress::parse(QStringView address, QStringView port) {
+    QueryAddress result;
+    qsizetype at = 0;
+    for (int group = 0; group < 4; ++group) {
+        if (group > 0) {
+            if (at >= address.size() || address[at] != u'.')
+                return std::nullopt;
+            ++at;
+        }
+        const int value = digitsAt(address, at, 3);
+        if (value < 0 || value > 255)
+            return std::nullopt;
+        result.ipv4 = (result.ipv4 << 8) | quint32(value);
+    }
+    if (at != address.size())
+        return std::nullopt;
+    const quint32 first = result.ipv4 >> 24;
+    if (first == 0 || first >= 224)
+        return std::nullopt;
+
+    qsizetype portAt = 0;
+    const int portValue = digitsAt(port, portAt, 5);
+    if (portValue < 1 || portValue > 65535 || portAt != port.size())
+        return std::nullopt;
+    result.port = quint16(portValue);
+    return result;
+}

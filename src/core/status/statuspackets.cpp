@@ -1,0 +1,273 @@
+#include "statuspackets.h"
+
+#include "text/codepage.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char kSinglePacket[] = "\xFF\xFF\xFF\xFF";
+constexpr char kSplitPacket[] = "\xFE\xFF\xFF\xFF";
+constexpr qsizetype kHeaderLength = 4;
+
+constexpr char kRequestType = 'T';
+constexpr char kChallengeType = 'A';
+constexpr char kInfoType = 'I';
+constexpr char kOldInfoType = 'm';
+
+// The Ship's servers put three more bytes before the version.
+constexpr int kTheShipAppId = 2400;
+
+// Reads fields front to back. The first read that would pass the end of the
+// packet fails, and every read after it fails too, so a parser can read a
+// whole group of fields and look at ok() once.
+class FieldReader {
+public:
+    explicit FieldReader(QByteArrayView packet, qsizetype from) : m_packet(packet), m_pos(from) {}
+
+    bool ok() const { return m_ok; }
+    bool atEnd() const { return m_pos >= m_packet.size(); }
+
+    int byte() {
+        if (!take(1))
+            return 0;
+        return static_cast<unsigned char>(m_packet[m_pos - 1]);
+    }
+
+    quint64 littleEndian(int bytes) {
+        if (!take(bytes))
+            return 0;
+        quint64 value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = (value << 8) | static_cast<unsigned char>(m_packet[m_pos - bytes + i]);
+        return value;
+    }
+
+    // The bytes up to the next zero byte, which is skipped. A text with no
+    // zero byte before the end of the packet is a failed read.
+    QString text() {
+        if (!m_ok)
+            return {};
+        const qsizetype left = m_packet.size() - m_pos;
+        const void *zero =
+            left > 0 ? std::memchr(m_packet.data() + m_pos, 0, size_t(left)) : nullptr;
+        if (!zero) {
+            m_ok = false;
+            return {};
+        }
+        const qsizetype length = static_cast<const char *>(zero) - (m_packet.data() + m_pos);
+        const QByteArrayView bytes = m_packet.sliced(m_pos, length);
+        m_pos += length + 1;
+        return StatusPackets::decodeText(bytes);
+    }
+
+private:
+    bool take(qsizetype n) {
+        if (!m_ok || m_packet.size() - m_pos < n) {
+            m_ok = false;
+            return false;
+        }
+        m_pos += n;
+        return true;
+    }
+
+    QByteArrayView m_packet;
+    qsizetype m_pos;
+    bool m_ok = true;
+};
+
+StatusReply rejected(StatusReply::Fault fault) {
+    StatusReply reply;
+    reply.fault = fault;
+    return reply;
+}
+
+// The optional fields after the version; what the flag byte announces must
+// all be there, or none of it is kept.
+void readExtraData(FieldReader &in, StatusReply &reply) {
+    if (in.atEnd())
+        return;
+    const int flags = in.byte();
+    StatusReply extra;
+    if (flags & 0x80)
+        extra.gamePort = int(in.littleEndian(2));
+    if (flags & 0x10)
+        extra.steamId = in.littleEndian(8);
+    if (flags & 0x40) {
+        extra.sourceTvPort = int(in.littleEndian(2));
+        extra.sourceTvName = in.text();
+    }
+    if (flags & 0x20)
+        extra.keywords = in.text();
+    if (flags & 0x01)
+        extra.gameId = in.littleEndian(8);
+    if (!in.ok())
+        return;
+    reply.gamePort = extra.gamePort;
+    reply.steamId = extra.steamId;
+    reply.sourceTvPort = extra.sourceTvPort;
+    reply.sourceTvName = extra.sourceTvName;
+    reply.keywords = extra.keywords;
+    reply.gameId = extra.gameId;
+}
+
+StatusReply parseInfo(QByteArrayView packet) {
+    FieldReader in(packet, kHeaderLength + 1);
+    StatusReply reply;
+    reply.kind = StatusReply::Kind::Info;
+    reply.protocol = in.byte();
+    reply.name = in.text();
+    reply.map = in.text();
+    reply.folder = in.text();
+    reply.game = in.text();
+    reply.appId = int(in.littleEndian(2));
+    reply.players = in.byte();
+    reply.maxPlayers = in.byte();
+    reply.bots = in.byte();
+    reply.serverType = char(in.byte());
+    reply.environment = char(in.byte());
+    reply.password = in.byte() != 0;
+    reply.vac = in.byte() != 0;
+    if (reply.appId == kTheShipAppId) {
+        // Game mode, witnesses and duration: nothing the status shows.
+        in.byte();
+        in.byte();
+        in.byte();
+    }
+    reply.version = in.text();
+    if (!in.ok())
+        return rejected(StatusReply::Fault::CutShort);
+    readExtraData(in, reply);
+    return reply;
+}
+
+StatusReply parseOldInfo(QByteArrayView packet) {
+    FieldReader in(packet, kHeaderLength + 1);
+    StatusReply reply;
+    reply.kind = StatusReply::Kind::OldInfo;
+    reply.reportedAddress = in.text();
+    reply.name = in.text();
+    reply.map = in.text();
+    reply.folder = in.text();
+    reply.game = in.text();
+    reply.players = in.byte();
+    reply.maxPlayers = in.byte();
+    reply.protocol = in.byte();
+    reply.serverType = char(in.byte());
+    reply.environment = char(in.byte());
+    reply.password = in.byte() != 0;
+    reply.isMod = in.byte() == 1;
+    if (reply.isMod) {
+        reply.modLink = in.text();
+        reply.modDownload = in.text();
+        in.byte(); // always zero
+        reply.modVersion = qint32(in.littleEndian(4));
+        reply.modSize = qint32(in.littleEndian(4));
+        reply.modServerOnly = in.byte() != 0;
+        reply.modOwnDll = in.byte() != 0;
+    }
+    reply.vac = in.byte() != 0;
+    reply.bots = in.byte();
+    if (!in.ok())
+        return rejected(StatusReply::Fault::CutShort);
+    return reply;
+}
+
+} // namespace
+
+namespace StatusPackets {
+
+QByteArray infoRequest(std::optional<quint32> challenge) {
+    QByteArray request(kSinglePacket, kHeaderLength);
+    request += kRequestType;
+    request += "Source Engine Query";
+    request += '\0';
+    if (challenge) {
+        for (int i = 0; i < 4; ++i)
+            request += char((*challenge >> (8 * i)) & 0xFF);
+    }
+    return request;
+}
+
+StatusReply parseReply(QByteArrayView packet) {
+    if (packet.size() >= kHeaderLength &&
+        packet.first(kHeaderLength) == QByteArrayView(kSplitPacket, kHeaderLength))
+        return rejected(StatusReply::Fault::SplitPacket);
+    if (packet.size() < kHeaderLength + 1 ||
+        packet.first(kHeaderLength) != QByteArrayView(kSinglePacket, kHeaderLength))
+        return rejected(StatusReply::Fault::NoHeader);
+
+    switch (packet[kHeaderLength]) {
+    case kChallengeType: {
+        FieldReader in(packet, kHeaderLength + 1);
+        StatusReply reply;
+        reply.kind = StatusReply::Kind::Challenge;
+        reply.challenge = quint32(in.littleEndian(4));
+        if (!in.ok())
+            return rejected(StatusReply::Fault::CutShort);
+        return reply;
+    }
+    case kInfoType:
+        return parseInfo(packet);
+    case kOldInfoType:
+        return parseOldInfo(packet);
+    default:
+        return rejected(StatusReply::Fault::UnknownType);
+    }
+}
+
+bool isValidUtf8(QByteArrayView bytes) {
+    qsizetype i = 0;
+    const qsizetype n = bytes.size();
+    while (i < n) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int follow;
+        // The range the first continuation byte may take rules out overlong
+        // forms, surrogates and code points past U+10FFFF in one test.
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            follow = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            follow = 2;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            follow = 3;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i - 1 < follow)
+            return false;
+        for (int k = 1; k <= follow; ++k) {
+            const auto c = static_cast<unsigned char>(bytes[i + k]);
+            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        i += follow + 1;
+    }
+    return true;
+}
+
+QString decodeText(QByteArrayView bytes) {
+    QString text = isValidUtf8(bytes) ? QString::fromUtf8(bytes) : CodePage::decode(bytes);
+    if (text.size() > kMaxTextLength) {
+        qsizetype cut = kMaxTextLength;
+        if (text.at(cut - 1).isHighSurrogate())
+            --cut;
+        text.truncate(cut);
+    }
+    return text;
+}
+
+} // namespace StatusPackets

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// What one datagram from a server says of it, as StatusPackets::parseReply
+// reads it. Only the fields of the kind read are filled; a rejected packet
+// leaves everything at its default.
+struct StatusReply {
+    enum class Kind {
+        Rejected,
+        // FF FF FF FF 41: ask again with `challenge` appended.
+        Challenge,
+        // FF FF FF FF 49 ('I'), what current servers send.
+        Info,
+        // FF FF FF FF 6D ('m'), what older GoldSrc servers send.
+        OldInfo,
+    };
+    // Why a packet was rejected, so that a test can tell a cut-short reply
+    // from one that was never a reply.
+    enum class Fault {
+        None,
+        // Not FF FF FF FF and a type byte.
+        NoHeader,
+        // FE FF FF FF: one part of a reply split over several datagrams.
+        SplitPacket,
+        // A single packet of a type that does not answer A2S_INFO.
+        UnknownType,
+        // The type is known but a field runs past the end of the packet.
+        CutShort,
+    };
+
+    Kind kind = Kind::Rejected;
+    Fault fault = Fault::None;
+
+    // The four bytes of a challenge as they came, read little-endian.
+    quint32 challenge = 0;
+
+    QString name;
+    QString map;
+    // The game's folder ("cstrike", "valve").
+    QString folder;
+    // The game's own description ("Counter-Strike").
+    QString game;
+    // 'I' only: the game's version text.
+    QString version;
+    // 'm' only: the address the server believes it has.
+    QString reportedAddress;
+
+    int players = 0;
+    int maxPlayers = 0;
+    int bots = 0;
+    int protocol = 0;
+    // 'I' only.
+    int appId = 0;
+    // As sent: 'd', 'l', 'p' in 'I' replies, 'D', 'L', 'P' in 'm' replies
+    // (dedicated, listen, proxy); the environment 'l', 'w', 'm' or 'o' (and
+    // capitals from older servers) for Linux, Windows and macOS.
+    char serverType = 0;
+    char environment = 0;
+    bool password = false;
+    bool vac = false;
+
+    // 'm' only, when the mod flag is 1: the mod's web site, its download
+    // address, version and size in bytes.
+    bool isMod = false;
+    QString modLink;
+    QString modDownload;
+    qint32 modVersion = 0;
+    qint32 modSize = 0;
+    bool modServerOnly = false;
+    bool modOwnDll = false;
+
+    // 'I' only: what the extra-data flag announced and the packet held.
+    std::optional<int> gamePort;
+    std::optional<quint64> steamId;
+    std::optional<int> sourceTvPort;
+    QString sourceTvName;
+    QString keywords;
+    std::optional<quint64> gameId;
+
+    bool isInfo() const { return kind == Kind::Info || kind == Kind::OldInfo; }
+};

@@ -1,0 +1,372 @@
+#include "statustablemodel.h"
+
+#include "serverlist/serverlistmodel.h"
+#include "status/queryaddress.h"
+
+#include <limits>
+
+namespace {
+
+// Results reach the views at most this often, in ms: often enough to watch
+// the check go, seldom enough that a sorted table of thousands of rows does
+// not spend the check re-sorting.
+constexpr int kShowIntervalMs = 50;
+
+// Table cells hold one line; a name can carry a line break.
+QString oneLine(QString text) {
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+QString yesNo(bool value) {
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+int stateRank(const ServerStatus &status) {
+    switch (status.state) {
+    case ServerStatus::State::Answering:
+        return 0;
+    case ServerStatus::State::BadReply:
+        return 1;
+    case ServerStatus::State::NoAnswer:
+        return 2;
+    case ServerStatus::State::BadAddress:
+        return 3;
+    }
+    return 3;
+}
+
+QString stateText(const ServerStatus &status) {
+    switch (status.state) {
+    case ServerStatus::State::Answering:
+        return QStringLiteral("answering");
+    case ServerStatus::State::BadReply:
+        return QStringLiteral("bad reply");
+    case ServerStatus::State::NoAnswer:
+        return QStringLiteral("no answer");
+    case ServerStatus::State::BadAddress:
+        return QStringLiteral("cannot be asked");
+    }
+    return {};
+}
+
+QString stateTip(const ServerStatus &status) {
+    switch (status.state) {
+    case ServerStatus::State::Answering:
+        return {};
+    case ServerStatus::State::BadReply:
+        return QStringLiteral("Something came back, but not an answer to the question asked.");
+    case ServerStatus::State::NoAnswer:
+        return QStringLiteral("Nothing came back, however often it was asked.");
+    case ServerStatus::State::BadAddress:
+        return QStringLiteral("Only one server's IPv4 address and a port from 1 to 65535 are "
+                              "asked; nothing was sent.");
+    }
+    return {};
+}
+
+QString playersText(const StatusReply &reply) {
+    QString text = QStringLiteral("%1/%2").arg(reply.players).arg(reply.maxPlayers);
+    if (reply.bots == 1)
+        text += QStringLiteral(" (1 bot)");
+    else if (reply.bots > 1)
+        text += QStringLiteral(" (%1 bots)").arg(reply.bots);
+    return text;
+}
+
+// Addresses sort by their numbers; texts that are not an address to ask come
+// after them, in their own order. Digits alone, so that the comparison of
+// texts orders them the same in every locale.
+QString addressSortKey(const ServerEntry &entry) {
+    const std::optional<QueryAddress> address = QueryAddress::parse(entry.address, entry.port);
+    if (!address)
+        return QStringLiteral("1") + entry.address + u':' + entry.port;
+    return QStringLiteral("0%1%2")
+        .arg(address->ipv4, 10, 10, QLatin1Char('0'))
+        .arg(address->port, 5, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+StatusTableModel::StatusTableModel(ServerListModel &list, QObject *parent)
+    : QAbstractTableModel(parent), m_list(list) {
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setInterval(kShowIntervalMs);
+    connect(&m_showTimer, &QTimer::timeout, this, &StatusTableModel::showPendingResults);
+
+    // The list adds, removes, resets and changes rows; it never moves them.
+    connect(&list, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
+    connect(&list, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+    connect(&list, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { beginRemoveRows({}, first, last); });
+    connect(&list, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+    connect(&list, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(&list, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    // A changed address or port changes the row's result, so the whole row.
+    connect(&list, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                emit dataChanged(index(topLeft.row(), 0),
+                                 index(bottomRight.row(), ColumnCount - 1));
+            });
+}
+
+int StatusTableModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : m_list.entryCount();
+}
+
+int StatusTableModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+StatusTableModel::Key StatusTableModel::keyOf(const ServerEntry &entry) {
+    return {entry.address, entry.port};
+}
+
+const ServerEntry &StatusTableModel::entryAt(int row) const {
+    return m_list.entries().at(row);
+}
+
+QString StatusTableModel::addressText(int row) const {
+    const ServerEntry &entry = entryAt(row);
+    return entry.address + u':' + entry.port;
+}
+
+const StatusTableModel::Result *StatusTableModel::resultOf(int row) const {
+    const auto found = m_results.constFind(keyOf(entryAt(row)));
+    return found == m_results.constEnd() ? nullptr : &found.value();
+}
+
+StatusTableModel::RowState StatusTableModel::rowState(int row) const {
+    const Result *result = resultOf(row);
+    return result ? result->state : RowState::NotChecked;
+}
+
+const ServerStatus *StatusTableModel::statusOf(int row) const {
+    const Result *result = resultOf(row);
+    return result && result->state == RowState::Checked ? &result->status : nullptr;
+}
+
+QVariant StatusTableModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return display(index.row(), index.column());
+    case SortRole:
+        return sortKey(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        if (index.column() == Ping)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    case Qt::ToolTipRole: {
+        if (index.column() == Status) {
+            if (const ServerStatus *status = statusOf(index.row()))
+                return stateTip(*status);
+        }
+        // Long names are cut short in their cells.
+        if (index.column() == Name || index.column() == ServerName)
+            return display(index.row(), index.column());
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant StatusTableModel::display(int row, int column) const {
+    const ServerEntry &entry = entryAt(row);
+    if (column == Name)
+        return oneLine(entry.name);
+    if (column == Address)
+        return addressText(row);
+    const Result *result = resultOf(row);
+    if (column == Status) {
+        if (!result || result->state == RowState::NotChecked)
+            return QStringLiteral("not checked");
+        if (result->state == RowState::Checking)
+            return QStringLiteral("checking");
+        return stateText(result->status);
+    }
+    if (!result || result->state != RowState::Checked ||
+        result->status.state != ServerStatus::State::Answering)
+        return QString();
+    const ServerStatus &status = result->status;
+    const StatusReply &reply = status.reply;
+    switch (column) {
+    case Ping:
+        // Loopback and LAN servers answer within the millisecond.
+        return status.pingMicroseconds ? QString::number((*status.pingMicroseconds + 500) / 1000)
+                                       : QString();
+    case Players:
+        return playersText(reply);
+    case Map:
+        return reply.map;
+    case Game:
+        return reply.game.isEmpty() ? reply.folder : reply.game;
+    case ServerName:
+        return oneLine(reply.name);
+    case Password:
+        return yesNo(reply.password);
+    case Vac:
+        return yesNo(reply.vac);
+    default:
+        return QString();
+    }
+}
+
+QVariant StatusTableModel::sortKey(int row, int column) const {
+    if (column == Address)
+        return addressSortKey(entryAt(row));
+    // Case does not part rows that read the same.
+    if (column == Name || column == Map || column == Game || column == ServerName)
+        return display(row, column).toString().toCaseFolded();
+    const Result *result = resultOf(row);
+    const bool checked = result && result->state == RowState::Checked;
+    const bool answering = checked && result->status.state == ServerStatus::State::Answering;
+    switch (column) {
+    case Status:
+        if (!result || result->state == RowState::NotChecked)
+            return 5;
+        if (result->state == RowState::Checking)
+            return 4;
+        return stateRank(result->status);
+    case Ping:
+        return answering && result->status.pingMicroseconds ? *result->status.pingMicroseconds
+                                                            : std::numeric_limits<qint64>::max();
+    case Players:
+        return answering ? result->status.reply.players : -1;
+    case Password:
+        return answering ? int(result->status.reply.password) : -1;
+    case Vac:
+        return answering ? int(result->status.reply.vac) : -1;
+    default:
+        return {};
+    }
+}
+
+QVariant StatusTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case Name:
+        return QStringLiteral("Name");
+    case Address:
+        return QStringLiteral("Address");
+    case Status:
+        return QStringLiteral("Status");
+    case Ping:
+        return QStringLiteral("Ping (ms)");
+    case Players:
+        return QStringLiteral("Players");
+    case Map:
+        return QStringLiteral("Map");
+    case Game:
+        return QStringLiteral("Game");
+    case ServerName:
+        return QStringLiteral("Server's own name");
+    case Password:
+        return QStringLiteral("Password");
+    case Vac:
+        return QStringLiteral("VAC");
+    default:
+        return {};
+    }
+}
+
+StatusTargets StatusTableModel::beginCheck() {
+    showPendingResults();
+    m_checkKeys.clear();
+    m_checkRows.clear();
+    StatusTargets targets;
+    QHash<Key, int> targetOf;
+    for (const ServerEntry &entry : m_list.entries()) {
+        const Key key = keyOf(entry);
+        const auto found = targetOf.constFind(key);
+        if (found != targetOf.constEnd()) {
+            ++m_checkRows[*found];
+            continue;
+        }
+        targetOf.insert(key, int(m_checkKeys.size()));
+        targets.append({quint64(m_checkKeys.size()), entry.address, entry.port});
+        m_checkKeys.append(key);
+        m_checkRows.append(1);
+        m_results.insert(key, Result{RowState::Checking, {}});
+    }
+    resultColumnsChanged(0, rowCount() - 1);
+    emit resultsChanged();
+    return targets;
+}
+
+void StatusTableModel::addResult(const ServerStatus &status) {
+    if (status.key >= quint64(m_checkKeys.size()))
+        return;
+    const Key &key = m_checkKeys.at(qsizetype(status.key));
+    m_results.insert(key, Result{RowState::Checked, status});
+    m_unshown.insert(key);
+    if (!m_showTimer.isActive())
+        m_showTimer.start();
+}
+
+int StatusTableModel::rowsOfTarget(quint64 key) const {
+    return key < quint64(m_checkRows.size()) ? m_checkRows.at(qsizetype(key)) : 0;
+}
+
+void StatusTableModel::endCheck() {
+    showPendingResults();
+    bool dropped = false;
+    for (auto it = m_results.begin(); it != m_results.end();) {
+        if (it->state == RowState::Checking) {
+            it = m_results.erase(it);
+            dropped = true;
+        } else {
+            ++it;
+        }
+    }
+    m_checkKeys.clear();
+    m_checkRows.clear();
+    if (dropped) {
+        resultColumnsChanged(0, rowCount() - 1);
+        emit resultsChanged();
+    }
+}
+
+void StatusTableModel::showPendingResults() {
+    m_showTimer.stop();
+    if (m_unshown.isEmpty())
+        return;
+    // One walk over the rows, telling the views of each run of rows whose
+    // results came.
+    int first = -1;
+    const int count = rowCount();
+    for (int row = 0; row <= count; ++row) {
+        const bool changed = row < count && m_unshown.contains(keyOf(entryAt(row)));
+        if (changed && first < 0)
+            first = row;
+        if (!changed && first >= 0) {
+            resultColumnsChanged(first, row - 1);
+            first = -1;
+        }
+    }
+    m_unshown.clear();
+    emit resultsChanged();
+}
+
+void StatusTableModel::resultColumnsChanged(int first, int last) {
+    if (first > last)
+        return;
+    emit dataChanged(index(first, Status), index(last, ColumnCount - 1));
+}
+
+QList<int> StatusTableModel::silentRows() const {
+    QList<int> rows;
+    const int count = rowCount();
+    for (int row = 0; row < count; ++row) {
+        const ServerStatus *status = statusOf(row);
+        if (status && status->didNotAnswer())
+            rows.append(row + 1);
+    }
+    return rows;
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "status/serverstatus.h"
+#include "status/statustarget.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+class ServerListModel;
+struct ServerEntry;
+
+// The rows of the server list, in the list's order, beside what the checks
+// found out about each. The rows are the list's own, followed through its
+// signals as rows come, go and change, so nothing is asked again when the
+// list changes. Results are kept by the row's address and port texts: a
+// renamed row keeps its status, a row brought back by Undo finds its status
+// again, and a row whose address or port changed is "not checked" until
+// the next check.
+class StatusTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column {
+        Name,
+        Address,
+        Status,
+        Ping,
+        Players,
+        Map,
+        Game,
+        ServerName,
+        Password,
+        Vac,
+        ColumnCount
+    };
+    // What a column sorts by: numbers as numbers, addresses by their parts,
+    // and rows without an answer after those with one.
+    static constexpr int SortRole = Qt::UserRole + 1;
+
+    enum class RowState { NotChecked, Checking, Checked };
+
+    explicit StatusTableModel(ServerListModel &list, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // A check of every row begins: the targets are the list's distinct
+    // address and port texts, each now being checked.
+    StatusTargets beginCheck();
+    // A result of the check begun last, by the target's key.
+    void addResult(const ServerStatus &status);
+    // How many rows of the list the target stood for when the check began.
+    int rowsOfTarget(quint64 key) const;
+    // The check is over; the rows it left without a result are not checked.
+    void endCheck();
+
+    // Rows are 0-based, as the model's.
+    RowState rowState(int row) const;
+    // Null unless the row is checked.
+    const ServerStatus *statusOf(int row) const;
+    const ServerEntry &entryAt(int row) const;
+    // "address:port", as the finder and the edit dialog take it.
+    QString addressText(int row) const;
+
+    // The list's 1-based indices of the rows whose server did not answer.
+    QList<int> silentRows() const;
+
+    // Shows the results that came since the last time at once, rather than
+    // with the next batch.
+    void showPendingResults();
+
+signals:
+    // Results were shown or dropped; counts may have changed.
+    void resultsChanged();
+
+private:
+    using Key = QPair<QString, QString>;
+    struct Result {
+        RowState state = RowState::NotChecked;
+        ServerStatus status;
+    };
+
+    static Key keyOf(const ServerEntry &entry);
+    const Result *resultOf(int row) const;
+    QVariant display(int row, int column) const;
+    QVariant sortKey(int row, int column) const;
+    void resultColumnsChanged(int first, int last);
+
+    ServerListModel &m_list;
+    QHash<Key, Result> m_results;
+    // The targets of the check begun last, by their keys.
+    QList<Key> m_checkKeys;
+    QList<int> m_checkRows;
+    // Results in the model but not yet told to the views: results come one
+    // datagram at a time, and a sorted view re-sorts at every change.
+    QSet<Key> m_unshown;
+    QTimer m_showTimer;
+};

@@ -1,0 +1,516 @@
+#include "statuswindow.h"
+
+#include "app/onscreen.h"
+#include "app/programicon.h"
+#include "app/userdialogs.h"
+#include "serverlist/serverlistmodel.h"
+#include "serverlist/undobuffer.h"
+#include "status/statusclient.h"
+#include "statustablemodel.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The name the finder gives every row it adds.
+const QString kAddedName = QStringLiteral("Added by The Tallowmere");
+
+// A server's name as the edit dialog would store it had the user typed it:
+// its one-line box turns every CR and LF into a space and keeps the rest,
+// quotes included (the save deals with quotes as it does for any name).
+QString asTheEditDialogStoresIt(QString name) {
+    name.replace(u'\r', u' ');
+    name.replace(u'\n', u' ');
+    return name;
+}
+
+// What each column is made wide enough for, besides its caption.
+const char *const kColumnSamples[StatusTableModel::ColumnCount] = {"Added by The Tallowmere",
+                                                                   "255.255.255.255:27015",
+                                                                   "cannot be asked",
+                                                                   "999",
+                                                                   "32/32 (10 bots)",
+                                                                   "de_dust2_cz",
+                                                                   "Counter-Strike",
+                                                                   "Added by The Tallowmere",
+                                                                   "yes",
+                                                                   "yes"};
+
+} // namespace
+
+StatusWindow::StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs &dialogs,
+                           QWidget *listOwner)
+    // No parent: a child of the main window would be disabled with it.
+    : QWidget(nullptr, Qt::Window), m_list(list), m_undo(undo), m_dialogs(dialogs),
+      m_listOwner(listOwner) {
+    setObjectName(QStringLiteral("statuswindow"));
+    setWindowTitle(QStringLiteral("Server status"));
+    setWindowIcon(programIcon());
+
+    m_client = new StatusClient(this);
+    m_model = new StatusTableModel(list, this);
+    m_sorted = new QSortFilterProxyModel(this);
+    m_sorted->setSourceModel(m_model);
+    m_sorted->setSortRole(StatusTableModel::SortRole);
+    m_sorted->setSortLocaleAware(true);
+    createControls();
+
+    m_commandsTimer.setSingleShot(true);
+    m_commandsTimer.setInterval(0);
+    connect(&m_commandsTimer, &QTimer::timeout, this, &StatusWindow::updateCommands);
+
+    connect(m_client, &StatusClient::statusReady, this, &StatusWindow::resultCame);
+    connect(m_client, &StatusClient::finished, this, &StatusWindow::finished);
+    connect(m_client, &StatusClient::failed, this, &StatusWindow::failed);
+    connect(m_model, &StatusTableModel::resultsChanged, this,
+            &StatusWindow::commandsMayHaveChanged);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(m_model, signal, this, &StatusWindow::commandsMayHaveChanged);
+    }
+    connect(m_model, &QAbstractItemModel::modelReset, this, &StatusWindow::commandsMayHaveChanged);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &StatusWindow::commandsMayHaveChanged);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &StatusWindow::commandsMayHaveChanged);
+    if (m_listOwner)
+        m_listOwner->installEventFilter(this);
+
+    showCount();
+    updateCommands();
+}
+
+StatusWindow::~StatusWindow() {
+    m_client->stop();
+}
+
+void StatusWindow::createControls() {
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("statusTable"));
+    m_table->setAccessibleName(QStringLiteral("Server status"));
+    m_table->setModel(m_sorted);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setShowGrid(false);
+    m_table->setWordWrap(false);
+    m_table->setAlternatingRowColors(true);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    // The list's own order until a header is clicked; a third click goes
+    // back to it.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSortIndicatorClearable(true);
+    m_table->setSortingEnabled(true);
+    // Room for the sample or the caption, the cell's margins and, for the
+    // caption, the sort arrow.
+    const QFontMetrics metrics = m_table->fontMetrics();
+    m_tableWidth = 0;
+    for (int column = 0; column < StatusTableModel::ColumnCount; ++column) {
+        const int sample = metrics.horizontalAdvance(QLatin1String(kColumnSamples[column])) + 14;
+        const int caption = header->fontMetrics().horizontalAdvance(
+                                m_model->headerData(column, Qt::Horizontal).toString()) +
+                            28;
+        header->resizeSection(column, std::max(sample, caption));
+        m_tableWidth += header->sectionSize(column);
+    }
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("statusProgress"));
+    m_progress->setAccessibleName(QStringLiteral("Check progress"));
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("statusCount"));
+    m_count->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0")) * 48);
+
+    m_stop = new QPushButton(QStringLiteral("&Stop"), this);
+    m_stop->setObjectName(QStringLiteral("statusStop"));
+    m_stop->setToolTip(QStringLiteral("Stops the check; nothing more is sent."));
+    m_checkAgain = new QPushButton(QStringLiteral("Check &again"), this);
+    m_checkAgain->setObjectName(QStringLiteral("statusCheckAgain"));
+    m_checkAgain->setToolTip(QStringLiteral("Asks every server in the list again (F5)."));
+    m_copy = new QPushButton(QStringLiteral("&Copy address"), this);
+    m_copy->setObjectName(QStringLiteral("statusCopy"));
+    m_copy->setToolTip(QStringLiteral("Copies the selected servers' addresses, one a line "
+                                      "(Ctrl+C; Ctrl+Shift+C copies the whole rows)."));
+    m_removeSilent = new QPushButton(QStringLiteral("&Remove servers that did not answer"), this);
+    m_removeSilent->setObjectName(QStringLiteral("statusRemoveSilent"));
+    m_removeSilent->setToolTip(
+        QStringLiteral("Takes the servers that stayed silent out of the list. You can undo this."));
+    m_ownNames = new QPushButton(QStringLiteral("Use the servers' own &names"), this);
+    m_ownNames->setObjectName(QStringLiteral("statusOwnNames"));
+    m_ownNames->setToolTip(QStringLiteral("Renames every answering server still called \"%1\" "
+                                          "after the name it gives itself. You can undo this.")
+                               .arg(kAddedName));
+    m_selectedNames = new QPushButton(QStringLiteral("Own names for se&lected"), this);
+    m_selectedNames->setObjectName(QStringLiteral("statusSelectedNames"));
+    m_selectedNames->setToolTip(QStringLiteral("Renames the selected answering servers after the "
+                                               "names they give themselves. You can undo this."));
+    for (QPushButton *button :
+         {m_stop, m_checkAgain, m_copy, m_removeSilent, m_ownNames, m_selectedNames}) {
+        button->setAutoDefault(false);
+        button->setAccessibleName(button->text().remove(u'&'));
+        button->setAccessibleDescription(button->toolTip());
+    }
+
+    connect(m_stop, &QPushButton::clicked, this, &StatusWindow::stop);
+    connect(m_checkAgain, &QPushButton::clicked, this, &StatusWindow::check);
+    connect(m_copy, &QPushButton::clicked, this, &StatusWindow::copyAddresses);
+    connect(m_removeSilent, &QPushButton::clicked, this, &StatusWindow::removeSilent);
+    connect(m_ownNames, &QPushButton::clicked, this, &StatusWindow::useOwnNames);
+    connect(m_selectedNames, &QPushButton::clicked, this, &StatusWindow::useOwnNamesForSelected);
+
+    // The table's menu and keys.
+    m_copyAction = new QAction(QStringLiteral("Copy address"), m_table);
+    m_copyAction->setShortcut(QKeySequence::Copy);
+    m_copyRowsAction = new QAction(QStringLiteral("Copy rows as text"), m_table);
+    m_copyRowsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    m_selectedNamesAction = new QAction(QStringLiteral("Use the servers' own names"), m_table);
+    for (QAction *action : {m_copyAction, m_copyRowsAction, m_selectedNamesAction}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_table->addAction(action);
+    }
+    m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(m_copyAction, &QAction::triggered, this, &StatusWindow::copyAddresses);
+    connect(m_copyRowsAction, &QAction::triggered, this, &StatusWindow::copyRows);
+    connect(m_selectedNamesAction, &QAction::triggered, this,
+            &StatusWindow::useOwnNamesForSelected);
+
+    auto *checkKey = new QAction(this);
+    checkKey->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(checkKey, &QAction::triggered, this, [this] {
+        if (!isChecking())
+            check();
+    });
+    auto *closeKey = new QAction(this);
+    closeKey->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(closeKey, &QAction::triggered, this, &QWidget::close);
+    addActions({checkKey, closeKey});
+
+    auto *progressRow = new QHBoxLayout;
+    progressRow->addWidget(m_progress, 1);
+    progressRow->addWidget(m_count);
+    progressRow->addWidget(m_stop);
+    progressRow->addWidget(m_checkAgain);
+
+    auto *commandRow = new QHBoxLayout;
+    commandRow->addWidget(m_removeSilent);
+    commandRow->addWidget(m_ownNames);
+    commandRow->addWidget(m_selectedNames);
+    commandRow->addStretch(1);
+    commandRow->addWidget(m_copy);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_table, 1);
+    layout->addLayout(progressRow);
+    layout->addLayout(commandRow);
+
+    setTabOrder(m_table, m_removeSilent);
+    setTabOrder(m_removeSilent, m_ownNames);
+    setTabOrder(m_ownNames, m_selectedNames);
+    setTabOrder(m_selectedNames, m_copy);
+    setTabOrder(m_copy, m_stop);
+    setTabOrder(m_stop, m_checkAgain);
+    // Every column in view where the screen allows it.
+    resize(m_tableWidth + 2 * m_table->frameWidth() +
+               m_table->verticalScrollBar()->sizeHint().width() + layout->contentsMargins().left() +
+               layout->contentsMargins().right(),
+           420);
+}
+
+void StatusWindow::placeFirstTime() {
+    if (m_placed)
+        return;
+    m_placed = true;
+    const QScreen *screen = m_listOwner && m_listOwner->screen() ? m_listOwner->screen()
+                                                                 : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    if (width() > area.width() * 9 / 10)
+        resize(area.width() * 9 / 10, height());
+    // The frame is not known before the window is shown; the title bar and
+    // borders are allowed for.
+    const QSize outer = size() + QSize(16, 40);
+    if (!m_listOwner) {
+        move(keepOnScreen(area.topLeft(), outer, screen));
+        return;
+    }
+    // Beside the list's window where the screen has room, so that both can
+    // be used; below it, else; over it, a little down and right, when the
+    // screen is too small for either.
+    const QRect owner = m_listOwner->frameGeometry();
+    QPoint place(owner.right() + 8, owner.top());
+    if (place.x() + outer.width() > area.right() + 1) {
+        place = QPoint(owner.left(), owner.bottom() + 8);
+        if (place.y() + outer.height() > area.bottom() + 1)
+            place = owner.topLeft() + QPoint(40, 60);
+    }
+    move(keepOnScreen(place, outer, screen));
+}
+
+void StatusWindow::showAndCheck() {
+    placeFirstTime();
+    show();
+    raise();
+    activateWindow();
+    if (!isChecking())
+        check();
+}
+
+bool StatusWindow::isChecking() const {
+    return m_client->isRunning();
+}
+
+void StatusWindow::check() {
+    m_client->stop();
+    const StatusTargets targets = m_model->beginCheck();
+    m_done = 0;
+    m_total = m_model->rowCount();
+    m_outcome = Outcome::Running;
+    m_progress->setRange(0, std::max(1, m_total));
+    m_progress->setValue(0);
+    m_client->start(targets);
+    showCount();
+    updateCommands();
+}
+
+void StatusWindow::stop() {
+    if (!isChecking())
+        return;
+    m_client->stop();
+    m_model->endCheck();
+    m_outcome = Outcome::Stopped;
+    showCount();
+    updateCommands();
+}
+
+// Counted in rows of the list, as the user sees them: a server listed twice
+// is asked once and counts twice.
+void StatusWindow::resultCame(const ServerStatus &status) {
+    m_done = std::min(m_total, m_done + m_model->rowsOfTarget(status.key));
+    m_model->addResult(status);
+    m_progress->setValue(m_done);
+    showCount();
+}
+
+void StatusWindow::finished() {
+    m_model->endCheck();
+    m_outcome = Outcome::Finished;
+    m_done = m_total;
+    m_progress->setValue(m_progress->maximum());
+    showCount();
+    updateCommands();
+}
+
+void StatusWindow::failed(const QString &message) {
+    m_model->endCheck();
+    m_outcome = Outcome::Failed;
+    m_failure = message;
+    showCount();
+    updateCommands();
+}
+
+void StatusWindow::showCount() {
+    const QString checked = QStringLiteral("%1 of %2 checked").arg(m_done).arg(m_total);
+    switch (m_outcome) {
+    case Outcome::None:
+        m_count->clear();
+        break;
+    case Outcome::Running:
+        m_count->setText(checked);
+        break;
+    case Outcome::Stopped:
+        m_count->setText(QStringLiteral("Stopped: ") + checked);
+        break;
+    case Outcome::Failed:
+        m_count->setText(QStringLiteral("The check could not start: ") + m_failure);
+        break;
+    case Outcome::Finished: {
+        // What the rows of the list, as it is now, came out as.
+        int answering = 0;
+        int silent = 0;
+        int bad = 0;
+        const int rows = m_model->rowCount();
+        for (int row = 0; row < rows; ++row) {
+            if (const ServerStatus *status = m_model->statusOf(row)) {
+                answering += status->state == ServerStatus::State::Answering;
+                silent += status->state == ServerStatus::State::NoAnswer;
+                bad += status->state == ServerStatus::State::BadReply;
+            }
+        }
+        QString text =
+            checked + QStringLiteral(": %1 answering, %2 no answer").arg(answering).arg(silent);
+        if (bad > 0)
+            text += QStringLiteral(", %1 bad reply").arg(bad);
+        m_count->setText(text);
+        break;
+    }
+    }
+}
+
+QList<int> StatusWindow::selectedRows() const {
+    QModelIndexList chosen = m_table->selectionModel()->selectedRows();
+    std::sort(chosen.begin(), chosen.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QList<int> rows;
+    rows.reserve(chosen.size());
+    for (const QModelIndex &index : chosen)
+        rows.append(m_sorted->mapToSource(index).row());
+    return rows;
+}
+
+QList<int> StatusWindow::rowsWithTheFindersName() const {
+    QList<int> rows;
+    const ServerEntries &entries = m_list.entries();
+    for (int row = 0; row < entries.size(); ++row) {
+        if (entries.at(row).name == kAddedName)
+            rows.append(row);
+    }
+    return rows;
+}
+
+QList<std::pair<int, QString>> StatusWindow::renames(const QList<int> &rows) const {
+    QList<std::pair<int, QString>> changes;
+    for (const int row : rows) {
+        const ServerStatus *status = m_model->statusOf(row);
+        if (!status || status->state != ServerStatus::State::Answering)
+            continue;
+        const QString name = asTheEditDialogStoresIt(status->reply.name);
+        // A server that gives no name leaves the row's own.
+        if (name.trimmed().isEmpty() || name == m_model->entryAt(row).name)
+            continue;
+        changes.append({row, name});
+    }
+    return changes;
+}
+
+bool StatusWindow::listMayChange() const {
+    return !m_listOwner || m_listOwner->isEnabled();
+}
+
+void StatusWindow::renameRows(const QList<int> &rows) {
+    if (!listMayChange())
+        return;
+    const QList<std::pair<int, QString>> changes = renames(rows);
+    if (changes.isEmpty())
+        return;
+    // The user has been told why when the snapshot cannot be written; the
+    // list then stays as it is.
+    if (!m_undo.prepundo())
+        return;
+    for (const auto &[row, name] : changes)
+        m_list.renameEntry(row + 1, name);
+}
+
+void StatusWindow::useOwnNames() {
+    renameRows(rowsWithTheFindersName());
+}
+
+void StatusWindow::useOwnNamesForSelected() {
+    renameRows(selectedRows());
+}
+
+void StatusWindow::removeSilent() {
+    if (!listMayChange())
+        return;
+    const int count = int(m_model->silentRows().size());
+    if (count == 0)
+        return;
+    const QString text =
+        count == 1 ? QStringLiteral("Remove the server that did not answer from the list? "
+                                    "You can undo this.")
+                   : QStringLiteral("Remove the %1 servers that did not answer from the list? "
+                                    "You can undo this.")
+                         .arg(count);
+    const auto answer =
+        m_dialogs.message(this, UserDialogs::Icon::Question, QStringLiteral("Remove servers"), text,
+                          QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes || !listMayChange())
+        return;
+    // Taken again: the rows are found by what they are, not where they were
+    // when the question was asked.
+    const QList<int> silent = m_model->silentRows();
+    if (silent.isEmpty() || !m_undo.prepundo())
+        return;
+    m_list.removeEntries(silent);
+}
+
+void StatusWindow::copyAddresses() {
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return;
+    QStringList lines;
+    for (const int row : rows)
+        lines.append(m_model->addressText(row));
+    QGuiApplication::clipboard()->setText(lines.join(u'\n'));
+}
+
+void StatusWindow::copyRows() {
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return;
+    QStringList lines;
+    for (const int row : rows) {
+        QStringList cells;
+        for (int column = 0; column < StatusTableModel::ColumnCount; ++column)
+            cells.append(m_model->index(row, column).data().toString());
+        lines.append(cells.join(u'\t'));
+    }
+    QGuiApplication::clipboard()->setText(lines.join(u'\n'));
+}
+
+void StatusWindow::commandsMayHaveChanged() {
+    if (!m_commandsTimer.isActive())
+        m_commandsTimer.start();
+}
+
+void StatusWindow::updateCommands() {
+    m_commandsTimer.stop();
+    const bool checking = isChecking();
+    const bool mayChange = listMayChange();
+    const QList<int> selected = selectedRows();
+    m_stop->setEnabled(checking);
+    m_checkAgain->setEnabled(!checking);
+    m_copy->setEnabled(!selected.isEmpty());
+    m_copyAction->setEnabled(!selected.isEmpty());
+    m_copyRowsAction->setEnabled(!selected.isEmpty());
+    m_removeSilent->setEnabled(mayChange && !m_model->silentRows().isEmpty());
+    m_ownNames->setEnabled(mayChange && !renames(rowsWithTheFindersName()).isEmpty());
+    const bool selectedRenames = mayChange && !renames(selected).isEmpty();
+    m_selectedNames->setEnabled(selectedRenames);
+    m_selectedNamesAction->setEnabled(selectedRenames);
+    if (m_outcome == Outcome::Finished)
+        showCount();
+}
+
+void StatusWindow::closeEvent(QCloseEvent *event) {
+    stop();
+    event->accept();
+}
+
+bool StatusWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_listOwner && event->type() == QEvent::EnabledChange)
+        commandsMayHaveChanged();
+    return QWidget::eventFilter(watched, event);
+}

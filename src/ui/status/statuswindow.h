@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+class ServerListModel;
+class StatusClient;
+class StatusTableModel;
+struct ServerStatus;
+class UndoBuffer;
+class UserDialogs;
+
+// "Server status": every row of the list with what its server says of
+// itself, and the commands that act on the answers. A top-level window of its
+// own, never a child of the main window, so that it stays usable while the
+// main window is disabled; the commands that change the list wait while it
+// is (the edit dialog, the finder or a file dialog is at work on the list).
+//
+// Nothing is sent until check() is called, and only to the rows' own
+// addresses.
+class StatusWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `listOwner` is the window that shows the list; the commands that
+    // change the list are enabled only while it is.
+    StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs &dialogs,
+                 QWidget *listOwner = nullptr);
+    ~StatusWindow() override;
+
+    // Shows the window in front and starts a check, unless one is running.
+    void showAndCheck();
+    // Checks every row again; a check still running ends first.
+    void check();
+    // Ends the check; the rows not yet decided are not checked.
+    void stop();
+    bool isChecking() const;
+
+    // Takes the rows whose server did not answer out of the list, in one
+    // change that one Undo brings back, once the user said Yes.
+    void removeSilent();
+    // Gives every answering row that still has the finder's name the name
+    // its server gives.
+    void useOwnNames();
+    // The same for the selected rows, whatever their names.
+    void useOwnNamesForSelected();
+    // The selected rows' address:port, one a line, to the clipboard.
+    void copyAddresses();
+    // The selected rows as shown, one a line, the columns separated by tabs.
+    void copyRows();
+
+    StatusClient &client() const { return *m_client; }
+    StatusTableModel *model() const { return m_model; }
+    QSortFilterProxyModel *sorted() const { return m_sorted; }
+    QTableView *table() const { return m_table; }
+    QProgressBar *progressBar() const { return m_progress; }
+    QLabel *countLabel() const { return m_count; }
+    QPushButton *stopButton() const { return m_stop; }
+    QPushButton *checkButton() const { return m_checkAgain; }
+    QPushButton *removeButton() const { return m_removeSilent; }
+    QPushButton *ownNamesButton() const { return m_ownNames; }
+    QPushButton *selectedNamesButton() const { return m_selectedNames; }
+    QPushButton *copyButton() const { return m_copy; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void placeFirstTime();
+    // Model rows (0-based) in the order the table shows them.
+    QList<int> selectedRows() const;
+    // The answering rows among `rows` that the server's name would change,
+    // with that name.
+    QList<std::pair<int, QString>> renames(const QList<int> &rows) const;
+    QList<int> rowsWithTheFindersName() const;
+    void renameRows(const QList<int> &rows);
+    bool listMayChange() const;
+    void resultCame(const ServerStatus &status);
+    void finished();
+    void failed(const QString &message);
+    void showCount();
+    // The list, the results or the selection changed: the commands'
+    // states follow, soon after and once for a burst of changes.
+    void commandsMayHaveChanged();
+    void updateCommands();
+
+    ServerListModel &m_list;
+    UndoBuffer &m_undo;
+    UserDialogs &m_dialogs;
+    QPointer<QWidget> m_listOwner;
+
+    StatusClient *m_client = nullptr;
+    StatusTableModel *m_model = nullptr;
+    QSortFilterProxyModel *m_sorted = nullptr;
+
+    QTableView *m_table = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QLabel *m_count = nullptr;
+    QPushButton *m_stop = nullptr;
+    QPushButton *m_checkAgain = nullptr;
+    QPushButton *m_copy = nullptr;
+    QPushButton *m_removeSilent = nullptr;
+    QPushButton *m_ownNames = nullptr;
+    QPushButton *m_selectedNames = nullptr;
+    QAction *m_copyAction = nullptr;
+    QAction *m_copyRowsAction = nullptr;
+    QAction *m_selectedNamesAction = nullptr;
+
+    QTimer m_commandsTimer;
+    int m_done = 0;
+    int m_total = 0;
+    enum class Outcome { None, Running, Finished, Stopped, Failed } m_outcome = Outcome::None;
+    QString m_failure;
+    bool m_placed = false;
+    int m_tableWidth = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "status/statusclock.h"
+
+#include <optional>
+
+// A clock for status checks whose time moves only when the test says, so
+// that tries, waits and pings come out exactly. Sockets stay real: the test
+// lets their events through between steps.
+class FakeStatusClock : public StatusClock {
+    Q_OBJECT
+public:
+    using StatusClock::StatusClock;
+
+    qint64 nowNs() const override { return m_now; }
+    void wakeAt(qint64 ns) override;
+    void cancelWake() override;
+
+    qint64 nowMs() const { return m_now / 1'000'000; }
+    // The wake-up asked for, if any.
+    std::optional<qint64> pendingWake() const { return m_wake; }
+    // Moves the time on by `ms`, stopping at each wake-up on the way to
+    // emit it there, as the real clock would.
+    void advanceMs(qint64 ms);
+
+private:
+    void wakeIfDue();
+
+    qint64 m_now = 1'000'000'000;
+    std::optional<qint64> m_wake;
+    bool m_wakePosted = false;
+};

@@ -1,0 +1,226 @@
+#include "teststatusserver.h"
+
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+#include <array>
+#include <cctype>
+
+namespace {
+
+const QByteArray kSingle("\xFF\xFF\xFF\xFF", 4);
+const QByteArray kRequest = kSingle + QByteArray("TSource Engine Query", 20) + '\0';
+
+struct Named {
+    TestStatusServer::Behaviour behaviour;
+    const char *name;
+};
+using B = TestStatusServer::Behaviour;
+constexpr std::array<Named, 12> kNames{{
+    {B::Info, "info"},
+    {B::OldInfo, "old"},
+    {B::OldInfoWithMod, "old-mod"},
+    {B::Both, "both"},
+    {B::Challenge, "challenge"},
+    {B::EndlessChallenges, "endless-challenges"},
+    {B::Silent, "silent"},
+    {B::SecondTry, "second-try"},
+    {B::Truncated, "truncated"},
+    {B::Garbage, "garbage"},
+    {B::SplitPacket, "split"},
+    {B::OtherPort, "other-port"},
+}};
+
+void addText(QByteArray &packet, const QByteArray &text) {
+    packet += text;
+    packet += '\0';
+}
+
+void addByte(QByteArray &packet, int value) {
+    packet += char(value & 0xFF);
+}
+
+void addLittleEndian(QByteArray &packet, quint64 value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        addByte(packet, int(value >> (8 * i)));
+}
+
+quint32 littleEndian32(QByteArrayView bytes) {
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    return value;
+}
+
+} // namespace
+
+TestStatusServer::TestStatusServer(Behaviour behaviour, QObject *parent)
+    : TestStatusServer(behaviour, Details(), parent) {}
+
+TestStatusServer::TestStatusServer(Behaviour behaviour, const Details &details, QObject *parent)
+    : QObject(parent), m_behaviour(behaviour), m_details(details), m_socket(new QUdpSocket(this)) {
+    connect(m_socket, &QUdpSocket::readyRead, this, &TestStatusServer::readRequests);
+}
+
+TestStatusServer::~TestStatusServer() = default;
+
+bool TestStatusServer::listen(quint16 port) {
+    if (!m_socket->bind(QHostAddress(QHostAddress::LocalHost), port))
+        return false;
+    if (m_behaviour == Behaviour::OtherPort) {
+        m_otherSocket = new QUdpSocket(this);
+        return m_otherSocket->bind(QHostAddress(QHostAddress::LocalHost), 0);
+    }
+    return true;
+}
+
+quint16 TestStatusServer::port() const {
+    return m_socket->localPort();
+}
+
+QStringList TestStatusServer::behaviourNames() {
+    QStringList names;
+    for (const Named &named : kNames)
+        names << QString::fromLatin1(named.name);
+    return names;
+}
+
+std::optional<TestStatusServer::Behaviour>
+TestStatusServer::behaviourFromName(const QString &name) {
+    for (const Named &named : kNames) {
+        if (name == QLatin1String(named.name))
+            return named.behaviour;
+    }
+    return std::nullopt;
+}
+
+QString TestStatusServer::behaviourName(Behaviour behaviour) {
+    for (const Named &named : kNames) {
+        if (named.behaviour == behaviour)
+            return QString::fromLatin1(named.name);
+    }
+    return {};
+}
+
+QByteArray TestStatusServer::infoReply() const {
+    const Details &d = m_details;
+    QByteArray packet = kSingle + 'I';
+    addByte(packet, d.protocol);
+    addText(packet, d.name);
+    addText(packet, d.map);
+    addText(packet, d.folder);
+    addText(packet, d.game);
+    addLittleEndian(packet, quint64(d.appId), 2);
+    addByte(packet, d.players);
+    addByte(packet, d.maxPlayers);
+    addByte(packet, d.bots);
+    addByte(packet, d.serverType);
+    addByte(packet, d.environment);
+    addByte(packet, d.password ? 1 : 0);
+    addByte(packet, d.vac ? 1 : 0);
+    addText(packet, d.version);
+    // Extra data: the game port, as current GoldSrc servers send it.
+    addByte(packet, 0x80);
+    addLittleEndian(packet, 27015, 2);
+    return packet;
+}
+
+QByteArray TestStatusServer::oldInfoReply(bool withMod) const {
+    const Details &d = m_details;
+    QByteArray packet = kSingle + 'm';
+    addText(packet, "127.0.0.1:" + QByteArray::number(port()));
+    addText(packet, d.name);
+    addText(packet, d.map);
+    addText(packet, d.folder);
+    addText(packet, d.game);
+    addByte(packet, d.players);
+    addByte(packet, d.maxPlayers);
+    addByte(packet, d.protocol);
+    addByte(packet, std::toupper(static_cast<unsigned char>(d.serverType)));
+    addByte(packet, std::toupper(static_cast<unsigned char>(d.environment)));
+    addByte(packet, d.password ? 1 : 0);
+    addByte(packet, withMod ? 1 : 0);
+    if (withMod) {
+        addText(packet, "http://mod.invalid/");
+        addText(packet, "http://mod.invalid/download");
+        addByte(packet, 0);
+        addLittleEndian(packet, 1, 4);
+        addLittleEndian(packet, 184320, 4);
+        addByte(packet, 0);
+        addByte(packet, 1);
+    }
+    addByte(packet, d.vac ? 1 : 0);
+    addByte(packet, d.bots);
+    return packet;
+}
+
+QByteArray TestStatusServer::challengeReply() {
+    // A different number each time, as a server that forgets its last one.
+    const quint32 challenge = 0x5EED0000u + quint32(m_challenges.size());
+    m_challenges.append(challenge);
+    QByteArray packet = kSingle + 'A';
+    addLittleEndian(packet, challenge, 4);
+    return packet;
+}
+
+QList<QByteArray> TestStatusServer::repliesTo(const QByteArray &request) {
+    // Anything but an A2S_INFO request goes unanswered, as a real server
+    // ignores what it does not know.
+    const bool plain = request == kRequest;
+    const bool challenged = request.size() == kRequest.size() + 4 && request.startsWith(kRequest);
+    if (!plain && !challenged)
+        return {};
+    switch (m_behaviour) {
+    case Behaviour::Info:
+    case Behaviour::OtherPort:
+        return {infoReply()};
+    case Behaviour::OldInfo:
+        return {oldInfoReply(false)};
+    case Behaviour::OldInfoWithMod:
+        return {oldInfoReply(true)};
+    case Behaviour::Both:
+        return {oldInfoReply(false), infoReply()};
+    case Behaviour::Challenge:
+        if (challenged && !m_challenges.isEmpty() &&
+            littleEndian32(QByteArrayView(request).last(4)) == m_challenges.last())
+            return {infoReply()};
+        return {challengeReply()};
+    case Behaviour::EndlessChallenges:
+        return {challengeReply()};
+    case Behaviour::Silent:
+        return {};
+    case Behaviour::SecondTry:
+        if (m_received.size() < 2)
+            return {};
+        return {infoReply()};
+    case Behaviour::Truncated: {
+        const QByteArray whole = infoReply();
+        return {whole.left(whole.size() / 2)};
+    }
+    case Behaviour::Garbage:
+        return {QByteArray("This is no reply to anything.\n")};
+    case Behaviour::SplitPacket: {
+        QByteArray packet("\xFE\xFF\xFF\xFF", 4);
+        addLittleEndian(packet, 0x1234, 4);
+        // The first of two parts: the reply that is only begun here.
+        addByte(packet, 2);
+        addByte(packet, 0);
+        addLittleEndian(packet, 1248, 2);
+        return {packet + infoReply()};
+    }
+    }
+    return {};
+}
+
+void TestStatusServer::readRequests() {
+    while (m_socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_socket->receiveDatagram();
+        const QByteArray request = datagram.data();
+        m_received.append(request);
+        emit requestReceived(request);
+        QUdpSocket *from = m_otherSocket ? m_otherSocket : m_socket;
+        for (const QByteArray &reply : repliesTo(request))
+            from->writeDatagram(reply, datagram.senderAddress(), quint16(datagram.senderPort()));
+    }
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+// A game server as far as the status query sees it, on 127.0.0.1 and a port
+// of the system's choosing, answering A2S_INFO requests the way it is told.
+// Its replies are written here byte by byte from the protocol's public
+// description and never with the program's own packet code, so that a
+// reading shared by the reader and this server cannot pass unseen; QStat, a
+// client nobody here wrote, checks this server in tst_statusqstat.
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QUdpSocket;
+
+class TestStatusServer : public QObject {
+    Q_OBJECT
+public:
+    enum class Behaviour {
+        // An 'I' reply.
+        Info,
+        // An 'm' reply without and with the mod block.
+        OldInfo,
+        OldInfoWithMod,
+        // An 'm' reply, then an 'I' reply, for each request.
+        Both,
+        // A challenge to a request without the right one, then an 'I' reply.
+        Challenge,
+        // A new challenge to every request.
+        EndlessChallenges,
+        Silent,
+        // Nothing to the first request; an 'I' reply to the later ones.
+        SecondTry,
+        // The first half of an 'I' reply.
+        Truncated,
+        // A packet that is no reply.
+        Garbage,
+        // An 'I' reply behind a split-packet header.
+        SplitPacket,
+        // An 'I' reply, sent from another port than the one asked.
+        OtherPort,
+    };
+
+    // What the server says of itself. Texts are bytes, as a server sends
+    // them, so a test can give bytes that are not UTF-8.
+    struct Details {
+        QByteArray name = "Tallowmere test server";
+        QByteArray map = "crossfire";
+        QByteArray folder = "valve";
+        QByteArray game = "Half-Life";
+        QByteArray version = "1.1.2.7/Stdio";
+        int protocol = 48;
+        int appId = 70;
+        int players = 3;
+        int maxPlayers = 16;
+        int bots = 1;
+        // Lower case as in 'I' replies; 'm' replies send them in capitals.
+        char serverType = 'd';
+        char environment = 'l';
+        bool password = false;
+        bool vac = true;
+    };
+
+    explicit TestStatusServer(Behaviour behaviour, QObject *parent = nullptr);
+    TestStatusServer(Behaviour behaviour, const Details &details, QObject *parent = nullptr);
+    ~TestStatusServer() override;
+
+    // Binds 127.0.0.1 on `port`, or on a free port when it is 0.
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+
+    // Every datagram received, in order, requests or not.
+    const QList<QByteArray> &received() const { return m_received; }
+    int requests() const { return int(m_received.size()); }
+    // The challenges sent so far, little-endian as on the wire.
+    const QList<quint32> &challengesSent() const { return m_challenges; }
+
+    // Names for the command line: "info", "old", "old-mod", "both",
+    // "challenge", "endless-challenges", "silent", "second-try",
+    // "truncated", "garbage", "split", "other-port".
+    static QStringList behaviourNames();
+    static std::optional<Behaviour> behaviourFromName(const QString &name);
+    static QString behaviourName(Behaviour behaviour);
+
+    // The replies themselves, for tests that want the bytes.
+    QByteArray infoReply() const;
+    QByteArray oldInfoReply(bool withMod) const;
+
+signals:
+    // Before any answer to the request goes out.
+    void requestReceived(const QByteArray &packet);
+
+private:
+    void readRequests();
+    QList<QByteArray> repliesTo(const QByteArray &request);
+    QByteArray challengeReply();
+
+    Behaviour m_behaviour;
+    Details m_details;
+    QUdpSocket *m_socket;
+    QUdpSocket *m_otherSocket = nullptr;
+    QList<QByteArray> m_received;
+    QList<quint32> m_challenges;
+};

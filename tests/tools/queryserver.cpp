@@ -1,0 +1,104 @@
+// A status query server on 127.0.0.1 for end-to-end tests and for the QStat
+// check: answers A2S_INFO requests as the command line says, prints
+// "port N" once it listens, and runs until it is ended.
+//
+//   queryserver --behaviour info --name "My server" --map crossfire --players 3
+
+#include "teststatusserver.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+bool readCount(QCommandLineParser &parser, const QString &option, int &value) {
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    const int number = parser.value(option).toInt(&ok);
+    if (!ok || number < 0 || number > 255)
+        return false;
+    value = number;
+    return true;
+}
+
+QByteArray textOption(QCommandLineParser &parser, const QString &option,
+                      const QByteArray &fallback) {
+    if (parser.isSet(option + QStringLiteral("-hex")))
+        return QByteArray::fromHex(parser.value(option + QStringLiteral("-hex")).toLatin1());
+    if (parser.isSet(option))
+        return parser.value(option).toUtf8();
+    return fallback;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Answers status queries on 127.0.0.1 as told; prints its port."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("behaviour"),
+                      QStringLiteral("One of: %1.")
+                          .arg(TestStatusServer::behaviourNames().join(QStringLiteral(", "))),
+                      QStringLiteral("name"), QStringLiteral("info")});
+    for (const char *text : {"name", "map", "folder", "game", "version"}) {
+        const QString option = QString::fromLatin1(text);
+        parser.addOption({option, QStringLiteral("The server's %1 (UTF-8).").arg(option),
+                          QStringLiteral("text")});
+        parser.addOption({option + QStringLiteral("-hex"),
+                          QStringLiteral("The server's %1 as hexadecimal bytes.").arg(option),
+                          QStringLiteral("hex")});
+    }
+    for (const char *count : {"players", "max-players", "bots"})
+        parser.addOption({QString::fromLatin1(count),
+                          QStringLiteral("Number of %1 (0 to 255).").arg(QLatin1String(count)),
+                          QStringLiteral("n")});
+    parser.addOption({QStringLiteral("port"),
+                      QStringLiteral("The port on 127.0.0.1 (default: one the system chooses)."),
+                      QStringLiteral("n"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("password"), QStringLiteral("Say a password is needed.")});
+    parser.addOption({QStringLiteral("no-vac"), QStringLiteral("Say VAC is off.")});
+    parser.process(app);
+
+    const auto behaviour =
+        TestStatusServer::behaviourFromName(parser.value(QStringLiteral("behaviour")));
+    if (!behaviour) {
+        std::fprintf(stderr, "unknown behaviour: %s\n",
+                     qPrintable(parser.value(QStringLiteral("behaviour"))));
+        return 2;
+    }
+    TestStatusServer::Details details;
+    details.name = textOption(parser, QStringLiteral("name"), details.name);
+    details.map = textOption(parser, QStringLiteral("map"), details.map);
+    details.folder = textOption(parser, QStringLiteral("folder"), details.folder);
+    details.game = textOption(parser, QStringLiteral("game"), details.game);
+    details.version = textOption(parser, QStringLiteral("version"), details.version);
+    if (!readCount(parser, QStringLiteral("players"), details.players) ||
+        !readCount(parser, QStringLiteral("max-players"), details.maxPlayers) ||
+        !readCount(parser, QStringLiteral("bots"), details.bots)) {
+        std::fprintf(stderr, "counts are numbers from 0 to 255\n");
+        return 2;
+    }
+    details.password = parser.isSet(QStringLiteral("password"));
+    details.vac = !parser.isSet(QStringLiteral("no-vac"));
+
+    bool portOk = false;
+    const uint port = parser.value(QStringLiteral("port")).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        std::fprintf(stderr, "a port is a number from 0 to 65535\n");
+        return 2;
+    }
+
+    TestStatusServer server(*behaviour, details);
+    if (!server.listen(quint16(port))) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    std::printf("port %u\n", unsigned(server.port()));
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -1,0 +1,405 @@
+// A status check against test servers on 127.0.0.1: what each kind of
+// server comes out as, and the pacing, tries, challenges and pings that a
+// player's list of hundreds of favourites relies on. Times are exact where
+// the check runs on a fake clock; where it runs on the real one, the waits
+// are shortened and nothing is timed.
+
+#include "fakestatusclock.h"
+#include "status/statusclient.h"
+#include "teststatusserver.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(ServerStatus)
+
+namespace {
+
+using Behaviour = TestStatusServer::Behaviour;
+using State = ServerStatus::State;
+using Kind = StatusReply::Kind;
+
+// Everything a check reports, in order.
+struct Collector {
+    explicit Collector(StatusClient &client) {
+        QObject::connect(&client, &StatusClient::statusReady,
+                         [this](const ServerStatus &status) { results.append(status); });
+        QObject::connect(&client, &StatusClient::progress, [this](int done, int total) {
+            progress.append({done, total});
+        });
+        QObject::connect(&client, &StatusClient::finished, [this] { ++finished; });
+    }
+    const ServerStatus *result(quint64 key) const {
+        for (const ServerStatus &status : results) {
+            if (status.key == key)
+                return &status;
+        }
+        return nullptr;
+    }
+    QList<ServerStatus> results;
+    QList<std::pair<int, int>> progress;
+    int finished = 0;
+};
+
+StatusTarget targetFor(quint64 key, const TestStatusServer &server) {
+    return {key, QStringLiteral("127.0.0.1"), QString::number(server.port())};
+}
+
+// Real time, with tries a third of a second long so that silence is decided
+// quickly; loopback answers take well under a millisecond.
+StatusClient::Pacing quickPacing() {
+    StatusClient::Pacing pacing;
+    pacing.waitMs = 300;
+    pacing.sendIntervalMs = 1;
+    return pacing;
+}
+
+std::unique_ptr<TestStatusServer> startServer(Behaviour behaviour,
+                                              const TestStatusServer::Details &details = {}) {
+    auto server = std::make_unique<TestStatusServer>(behaviour, details);
+    if (!server->listen())
+        return nullptr;
+    return server;
+}
+
+// Lets the sockets' events through; on loopback a datagram is there as soon
+// as it is sent.
+void settle() {
+    QTest::qWait(20);
+}
+
+} // namespace
+
+class StatusClientTest : public QObject {
+    Q_OBJECT
+private slots:
+    void eachServerBehaviour_data();
+    void eachServerBehaviour();
+    void aWholeList();
+    void rowsThatCannotBeAskedGetNoPacket_data();
+    void rowsThatCannotBeAskedGetNoPacket();
+    void triesAreAWaitApart();
+    void pingRunsFromTheRequestThatGotTheAnswer_data();
+    void pingRunsFromTheRequestThatGotTheAnswer();
+    void sendsArePacedAndInFlightBounded();
+    void stopEndsTheCheckAndItRunsAgain();
+    void stopFromAResultSlot();
+    void anEmptyListFinishes();
+};
+
+void StatusClientTest::eachServerBehaviour_data() {
+    QTest::addColumn<Behaviour>("behaviour");
+    QTest::addColumn<State>("state");
+    QTest::addColumn<Kind>("kind");
+    // Requests the server received in all.
+    QTest::addColumn<int>("requests");
+
+    QTest::newRow("I") << Behaviour::Info << State::Answering << Kind::Info << 1;
+    QTest::newRow("m") << Behaviour::OldInfo << State::Answering << Kind::OldInfo << 1;
+    QTest::newRow("m with mod") << Behaviour::OldInfoWithMod << State::Answering << Kind::OldInfo
+                                << 1;
+    QTest::newRow("m and I: the first")
+        << Behaviour::Both << State::Answering << Kind::OldInfo << 1;
+    QTest::newRow("challenge") << Behaviour::Challenge << State::Answering << Kind::Info << 2;
+    QTest::newRow("endless challenges: five answered")
+        << Behaviour::EndlessChallenges << State::BadReply << Kind::Rejected << 6;
+    QTest::newRow("silent: three tries")
+        << Behaviour::Silent << State::NoAnswer << Kind::Rejected << 3;
+    QTest::newRow("second try") << Behaviour::SecondTry << State::Answering << Kind::Info << 2;
+    QTest::newRow("truncated") << Behaviour::Truncated << State::BadReply << Kind::Rejected << 1;
+    QTest::newRow("garbage") << Behaviour::Garbage << State::BadReply << Kind::Rejected << 1;
+    QTest::newRow("split packet") << Behaviour::SplitPacket << State::BadReply << Kind::Rejected
+                                  << 1;
+    QTest::newRow("answer from another port")
+        << Behaviour::OtherPort << State::NoAnswer << Kind::Rejected << 3;
+}
+
+void StatusClientTest::eachServerBehaviour() {
+    QFETCH(Behaviour, behaviour);
+    QFETCH(State, state);
+    QFETCH(Kind, kind);
+    QFETCH(int, requests);
+
+    TestStatusServer::Details details;
+    details.name = "Caf\xc3\xa9 \"quoted\"";
+    details.map = "stalkyard";
+    details.players = 7;
+    details.maxPlayers = 20;
+    details.bots = 2;
+    details.password = true;
+    details.vac = true;
+    const auto server = startServer(behaviour, details);
+    QVERIFY(server);
+
+    StatusClient client;
+    client.setPacing(quickPacing());
+    Collector collector(client);
+    client.start({targetFor(42, *server)});
+    QVERIFY(client.isRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(collector.finished, 1, 10000);
+    QVERIFY(!client.isRunning());
+
+    QCOMPARE(collector.results.size(), 1);
+    const ServerStatus &status = collector.results.first();
+    QCOMPARE(status.key, 42u);
+    QCOMPARE(status.state, state);
+    QCOMPARE(status.reply.kind, kind);
+    QCOMPARE(status.requests, requests);
+    QCOMPARE(server->requests(), requests);
+    QCOMPARE(status.pingMicroseconds.has_value(), state == State::Answering);
+    QCOMPARE(collector.progress, (QList<std::pair<int, int>>{{1, 1}}));
+    if (state == State::Answering) {
+        QCOMPARE(status.reply.name, QString::fromUtf8("Caf\xc3\xa9 \"quoted\""));
+        QCOMPARE(status.reply.map, QStringLiteral("stalkyard"));
+        QCOMPARE(status.reply.game, QStringLiteral("Half-Life"));
+        QCOMPARE(status.reply.players, 7);
+        QCOMPARE(status.reply.maxPlayers, 20);
+        QCOMPARE(status.reply.bots, 2);
+        QVERIFY(status.reply.password);
+        QVERIFY(status.reply.vac);
+        QVERIFY(*status.pingMicroseconds >= 0);
+    }
+    // What "Remove servers that did not answer" would take.
+    QCOMPARE(status.didNotAnswer(), state == State::NoAnswer);
+}
+
+// Many rows at once, some sharing a server, one not an address: every row
+// gets its own result, and only the silent ones are for removal.
+void StatusClientTest::aWholeList() {
+    const QList<Behaviour> behaviours{
+        Behaviour::Info,    Behaviour::Silent,    Behaviour::OldInfo,   Behaviour::Challenge,
+        Behaviour::Garbage, Behaviour::OtherPort, Behaviour::SecondTry, Behaviour::Both};
+    std::vector<std::unique_ptr<TestStatusServer>> servers;
+    StatusTargets targets;
+    for (const Behaviour behaviour : behaviours) {
+        for (int i = 0; i < 3; ++i) {
+            servers.push_back(startServer(behaviour));
+            QVERIFY(servers.back());
+            targets.append(targetFor(100 + targets.size(), *servers.back()));
+        }
+    }
+    // The same server written twice, and a row that is no address.
+    targets.append(targetFor(500, *servers.front()));
+    targets.append({501, QStringLiteral("127.0.0.1"), QStringLiteral("0")});
+
+    StatusClient client;
+    StatusClient::Pacing pacing = quickPacing();
+    pacing.maxInFlight = 5;
+    client.setPacing(pacing);
+    Collector collector(client);
+    client.start(targets);
+    QTRY_COMPARE_WITH_TIMEOUT(collector.finished, 1, 20000);
+
+    QCOMPARE(collector.results.size(), targets.size());
+    QList<quint64> removed;
+    for (const ServerStatus &status : collector.results) {
+        if (status.didNotAnswer())
+            removed.append(status.key);
+    }
+    std::sort(removed.begin(), removed.end());
+    QCOMPARE(removed, (QList<quint64>{103, 104, 105, 115, 116, 117}));
+    QCOMPARE(collector.result(500)->state, State::Answering);
+    QCOMPARE(collector.result(100)->state, State::Answering);
+    QCOMPARE(servers.front()->requests(), 1);
+    QCOMPARE(collector.result(501)->state, State::BadAddress);
+    QCOMPARE(collector.result(112)->state, State::BadReply);
+    QCOMPARE(collector.result(118)->state, State::Answering);
+    QCOMPARE(collector.result(121)->reply.kind, Kind::OldInfo);
+
+    QCOMPARE(collector.progress.size(), targets.size() - 1);
+    QCOMPARE(collector.progress.last(), std::make_pair(int(targets.size()), int(targets.size())));
+    for (qsizetype i = 1; i < collector.progress.size(); ++i)
+        QVERIFY(collector.progress[i].first > collector.progress[i - 1].first);
+}
+
+// Only loopback texts here: a row that the check wrongly took for an address
+// must still not send anything off this machine.
+void StatusClientTest::rowsThatCannotBeAskedGetNoPacket_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("portIsTheServers");
+    QTest::addColumn<QString>("port");
+
+    QTest::newRow("port 0") << "127.0.0.1" << false << "0";
+    QTest::newRow("port too large") << "127.0.0.1" << false << "65536";
+    QTest::newRow("empty port") << "127.0.0.1" << false << "";
+    QTest::newRow("group over 255") << "127.0.0.256" << true << "";
+    QTest::newRow("three groups") << "127.0.1" << true << "";
+    QTest::newRow("space before") << " 127.0.0.1" << true << "";
+    QTest::newRow("host name") << "localhost" << true << "";
+}
+
+void StatusClientTest::rowsThatCannotBeAskedGetNoPacket() {
+    QFETCH(QString, address);
+    QFETCH(bool, portIsTheServers);
+    QFETCH(QString, port);
+    const auto server = startServer(Behaviour::Info);
+    QVERIFY(server);
+    if (portIsTheServers)
+        port = QString::number(server->port());
+
+    StatusClient client;
+    client.setPacing(quickPacing());
+    Collector collector(client);
+    client.start({{7, address, port}, targetFor(8, *server)});
+    QTRY_COMPARE_WITH_TIMEOUT(collector.finished, 1, 10000);
+    QCOMPARE(collector.result(7)->state, State::BadAddress);
+    QCOMPARE(collector.result(7)->requests, 0);
+    QCOMPARE(collector.result(8)->state, State::Answering);
+    QCOMPARE(server->requests(), 1);
+}
+
+void StatusClientTest::triesAreAWaitApart() {
+    const auto server = startServer(Behaviour::Silent);
+    QVERIFY(server);
+    FakeStatusClock clock;
+    StatusClient client(&clock);
+    Collector collector(client);
+    client.start({targetFor(1, *server)});
+    QTRY_COMPARE(server->requests(), 1);
+
+    for (int tryNumber = 2; tryNumber <= 3; ++tryNumber) {
+        clock.advanceMs(999);
+        settle();
+        QCOMPARE(server->requests(), tryNumber - 1);
+        clock.advanceMs(1);
+        QTRY_COMPARE(server->requests(), tryNumber);
+    }
+    clock.advanceMs(999);
+    settle();
+    QCOMPARE(collector.results.size(), 0);
+    clock.advanceMs(1);
+    QTRY_COMPARE(collector.finished, 1);
+    QCOMPARE(collector.results.first().state, State::NoAnswer);
+    QCOMPARE(server->requests(), 3);
+}
+
+// The server's reply leaves 7 ms after the request it answers came in.
+void StatusClientTest::pingRunsFromTheRequestThatGotTheAnswer_data() {
+    QTest::addColumn<Behaviour>("behaviour");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("first try") << Behaviour::Info << 1;
+    QTest::newRow("second try") << Behaviour::SecondTry << 2;
+    QTest::newRow("after a challenge") << Behaviour::Challenge << 2;
+}
+
+void StatusClientTest::pingRunsFromTheRequestThatGotTheAnswer() {
+    QFETCH(Behaviour, behaviour);
+    QFETCH(int, requests);
+    const auto server = startServer(behaviour);
+    QVERIFY(server);
+    FakeStatusClock clock;
+    connect(server.get(), &TestStatusServer::requestReceived, &clock,
+            [&clock] { clock.advanceMs(7); });
+    StatusClient client(&clock);
+    Collector collector(client);
+    client.start({targetFor(1, *server)});
+    if (behaviour == Behaviour::SecondTry) {
+        QTRY_COMPARE(server->requests(), 1);
+        // To the end of the first try's wait, 7 ms of which the server took.
+        clock.advanceMs(1000 - 7);
+    }
+    QTRY_COMPARE(collector.finished, 1);
+    QCOMPARE(server->requests(), requests);
+    QCOMPARE(collector.results.first().state, State::Answering);
+    QCOMPARE(collector.results.first().pingMicroseconds, std::optional<qint64>(7000));
+}
+
+// One request every 5 ms, and no more than 20 servers waiting at a time.
+void StatusClientTest::sendsArePacedAndInFlightBounded() {
+    std::vector<std::unique_ptr<TestStatusServer>> servers;
+    StatusTargets targets;
+    for (int i = 0; i < 25; ++i) {
+        servers.push_back(startServer(Behaviour::Silent));
+        QVERIFY(servers.back());
+        targets.append(targetFor(quint64(i), *servers.back()));
+    }
+    const auto asked = [&servers] {
+        return std::count_if(servers.begin(), servers.end(),
+                             [](const auto &server) { return server->requests() > 0; });
+    };
+    FakeStatusClock clock;
+    StatusClient client(&clock);
+    Collector collector(client);
+    client.start(targets);
+    settle();
+    QCOMPARE(asked(), 1);
+    // {ms to move on, servers asked by then}
+    const QList<std::pair<int, int>> steps{{4, 1}, {1, 2}, {49, 11}, {1, 12}, {500, 20}};
+    for (const auto &[ms, expected] : steps) {
+        clock.advanceMs(ms);
+        settle();
+        QCOMPARE(asked(), expected);
+    }
+    QCOMPARE(collector.results.size(), 0);
+
+    // The first server is given up after its third try has waited its
+    // second, and the next one takes its place.
+    clock.advanceMs(3000 - 555);
+    QTRY_COMPARE(collector.results.size(), 1);
+    QTRY_COMPARE(asked(), 21);
+}
+
+void StatusClientTest::stopEndsTheCheckAndItRunsAgain() {
+    const auto silent = startServer(Behaviour::Silent);
+    const auto answering = startServer(Behaviour::Info);
+    QVERIFY(silent && answering);
+    FakeStatusClock clock;
+    StatusClient client(&clock);
+    Collector collector(client);
+    client.start({targetFor(1, *silent)});
+    QTRY_COMPARE(silent->requests(), 1);
+    client.stop();
+    QVERIFY(!client.isRunning());
+    clock.advanceMs(5000);
+    settle();
+    QCOMPARE(silent->requests(), 1);
+    QCOMPARE(collector.results.size(), 0);
+    QCOMPARE(collector.finished, 0);
+
+    client.start({targetFor(1, *silent), targetFor(2, *answering)});
+    settle();
+    clock.advanceMs(5);
+    QTRY_COMPARE(collector.results.size(), 1);
+    QCOMPARE(collector.results.first().key, 2u);
+    QCOMPARE(collector.results.first().requests, 1);
+    clock.advanceMs(3000);
+    QTRY_COMPARE(collector.finished, 1);
+    QCOMPARE(collector.result(1)->state, State::NoAnswer);
+    QCOMPARE(collector.result(1)->requests, 3);
+    QTRY_COMPARE(silent->requests(), 4);
+}
+
+// A window may stop the check in answer to a result; nothing more comes.
+void StatusClientTest::stopFromAResultSlot() {
+    const auto first = startServer(Behaviour::Info);
+    const auto second = startServer(Behaviour::Info);
+    QVERIFY(first && second);
+    StatusClient client;
+    client.setPacing(quickPacing());
+    int results = 0;
+    connect(&client, &StatusClient::statusReady, &client, [&] {
+        ++results;
+        client.stop();
+    });
+    Collector collector(client);
+    client.start({targetFor(1, *first), targetFor(1, *first), targetFor(2, *second)});
+    QTRY_COMPARE(results, 1);
+    QTest::qWait(100);
+    QCOMPARE(results, 1);
+    QCOMPARE(collector.finished, 0);
+    QVERIFY(!client.isRunning());
+}
+
+void StatusClientTest::anEmptyListFinishes() {
+    StatusClient client;
+    Collector collector(client);
+    client.start({});
+    QCOMPARE(collector.finished, 0);
+    QTRY_COMPARE(collector.finished, 1);
+    QCOMPARE(collector.results.size(), 0);
+}
+
+QTEST_GUILESS_MAIN(StatusClientTest)
+#include "tst_statusclient.moc"
