@@ -714,8 +714,15 @@ double bareExchangeCpuSeconds(const StatusTargets &targets, const std::vector<bo
         const quint16 port = quint16(targets[i].port.toUInt());
         for (int t = 0; t < (answers[std::size_t(i)] ? 1 : tries); ++t)
             socket.writeDatagram(kInfoRequest, to, port);
-        if (answers[std::size_t(i)] && socket.waitForReadyRead(1000))
-            socket.readDatagram(reply, sizeof reply);
+        if (!answers[std::size_t(i)])
+            continue;
+        // A server that does not answer here has gone; the check would
+        // show it, and the loop need not wait for every other one too.
+        if (!socket.waitForReadyRead(1000)) {
+            std::fprintf(stderr, "the status servers stopped answering\n");
+            break;
+        }
+        socket.readDatagram(reply, sizeof reply);
     }
     return processCpuSeconds() - before;
 }
