@@ -14,13 +14,18 @@
 #include "serverlist/finder.h"
 #include "serverlist/finderwalk.h"
 #include "serverlist/serverlistmodel.h"
+#include "status/statusclient.h"
 #include "text/linewriter.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -30,13 +35,25 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
+#include <QUdpSocket>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -458,6 +475,372 @@ void benchStartupAndMemory() {
                       extra <= 40});
 }
 
+// --- Server status check --------------------------------------------------
+//
+// 1,000 servers on 127.0.0.1 answer from a child process (this program with
+// --child-status-servers), so that their work is not counted as the
+// client's. The client checks them from this process with its default
+// pacing, beside the main window, while a timer on the window's thread
+// measures how late its events come.
+
+// What differs between the systems for the status rows: the process's CPU
+// time and the number of sockets it may open.
+double processCpuSeconds() {
+#ifdef Q_OS_WIN
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0;
+    const auto ticks = [](const FILETIME &time) {
+        return (quint64(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return double(ticks(kernel) + ticks(user)) / 1e7;
+#else
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+#endif
+}
+
+void allowOpenFiles(int files) {
+#ifndef Q_OS_WIN
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < rlim_t(files)) {
+        limit.rlim_cur = std::min(rlim_t(files), limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+#else
+    Q_UNUSED(files);
+#endif
+}
+
+const QByteArray kInfoRequest("\xFF\xFF\xFF\xFFTSource Engine Query\0", 25);
+
+// An 'I' reply of a Half-Life server, written out here byte by byte.
+QByteArray statusInfoReply(int n) {
+    QByteArray packet("\xFF\xFF\xFF\xFFI\x30", 6);
+    for (const QByteArray &text :
+         {QByteArray("Benchmark server ") + QByteArray::number(n), QByteArray("crossfire"),
+          QByteArray("valve"), QByteArray("Half-Life")})
+        packet += text + '\0';
+    // App id 70; 7 of 16 players, 2 bots; dedicated, Linux, open, VAC.
+    packet += QByteArray("\x46\x00\x07\x10\x02"
+                         "dl\x00\x01",
+                         9);
+    packet += QByteArray("1.1.2.7/Stdio") + '\0';
+    // Extra data: the game port, 27015.
+    packet += QByteArray("\x80\x87\x69", 3);
+    return packet;
+}
+
+// The child: `answering` servers that answer every request and `silent`
+// ones that read and drop them, each on its own socket. Prints their ports,
+// a line "answering P..." and a line "silent P...", and runs until ended.
+int childStatusServers(int answering, int silent) {
+    allowOpenFiles(answering + silent + 64);
+    int argc = 1;
+    char name[] = "bench";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QObject sockets;
+    QByteArray lines[2] = {"answering", "silent"};
+    for (int i = 0; i < answering + silent; ++i) {
+        auto *socket = new QUdpSocket(&sockets);
+        if (!socket->bind(QHostAddress(QHostAddress::LocalHost), 0)) {
+            std::fprintf(stderr, "server %d: %s\n", i, qPrintable(socket->errorString()));
+            return 1;
+        }
+        const QByteArray reply = i < answering ? statusInfoReply(i) : QByteArray();
+        QObject::connect(socket, &QUdpSocket::readyRead, socket, [socket, reply] {
+            char request[64];
+            QHostAddress from;
+            quint16 port = 0;
+            while (socket->hasPendingDatagrams()) {
+                const qint64 size = socket->readDatagram(request, sizeof request, &from, &port);
+                if (!reply.isEmpty() && size >= kInfoRequest.size() &&
+                    QByteArrayView(request, kInfoRequest.size()) == kInfoRequest)
+                    socket->writeDatagram(reply, from, port);
+            }
+        });
+        lines[i < answering ? 0 : 1] += ' ' + QByteArray::number(socket->localPort());
+    }
+    std::printf("%s\n%s\n", lines[0].constData(), lines[1].constData());
+    std::fflush(stdout);
+    return app.exec();
+}
+
+// The child process, seen from the benchmark.
+class StatusServers {
+public:
+    ~StatusServers() {
+        m_child.kill();
+        m_child.waitForFinished(5000);
+    }
+
+    bool start(int answering, int silent) {
+        m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_child.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--child-status-servers"), QString::number(answering),
+                       QString::number(silent)});
+        QList<QByteArray> lines;
+        while (lines.size() < 2 && m_child.waitForReadyRead(30000)) {
+            while (m_child.canReadLine())
+                lines.append(m_child.readLine().trimmed());
+        }
+        if (lines.size() < 2)
+            return false;
+        const auto ports = [](const QByteArray &line) {
+            QList<quint16> list;
+            for (const QByteArray &word : line.split(' ').mid(1))
+                list.append(quint16(word.toUInt()));
+            return list;
+        };
+        answeringPorts = ports(lines[0]);
+        silentPorts = ports(lines[1]);
+        return answeringPorts.size() == answering && silentPorts.size() == silent;
+    }
+
+    QList<quint16> answeringPorts;
+    QList<quint16> silentPorts;
+
+private:
+    QProcess m_child;
+};
+
+// Ticks every few milliseconds on the thread it lives on and keeps the
+// longest time a tick came after it was due: how long any event of that
+// thread's windows may have waited.
+class LatenessProbe {
+public:
+    LatenessProbe() {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestNs = std::max(m_longestNs, m_clock.nsecsElapsed() - m_dueNs);
+            ++m_ticks;
+            arm();
+        });
+    }
+    void start() {
+        m_clock.start();
+        m_longestNs = 0;
+        m_ticks = 0;
+        arm();
+    }
+    void stop() { m_timer.stop(); }
+    double longestMs() const { return double(m_longestNs) / 1e6; }
+    int ticks() const { return m_ticks; }
+
+private:
+    static constexpr int kIntervalMs = 4;
+    void arm() {
+        m_dueNs = m_clock.nsecsElapsed() + qint64(kIntervalMs) * 1'000'000;
+        m_timer.start(kIntervalMs);
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_dueNs = 0;
+    qint64 m_longestNs = 0;
+    int m_ticks = 0;
+};
+
+struct CheckFigures {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    double longestWaitMs = 0;
+    int wakeUps = 0;
+    int answering = 0;
+    int noAnswer = 0;
+    int other = 0;
+};
+
+// One check of `targets`, timed. With `watch`, a probe measures meanwhile
+// how late the events of the window's thread come; it wakes the thread
+// every few milliseconds, so the CPU time is taken from a check without it.
+CheckFigures runStatusCheck(const StatusTargets &targets, const StatusClient::Pacing &pacing,
+                            bool watch) {
+    CheckFigures figures;
+    StatusClient client;
+    client.setPacing(pacing);
+    QObject::connect(&client, &StatusClient::statusReady, [&figures](const ServerStatus &status) {
+        if (status.state == ServerStatus::State::Answering)
+            ++figures.answering;
+        else if (status.state == ServerStatus::State::NoAnswer)
+            ++figures.noAnswer;
+        else
+            ++figures.other;
+    });
+    QEventLoop loop;
+    QObject::connect(&client, &StatusClient::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&client, &StatusClient::failed, &loop, &QEventLoop::quit);
+    // Bounded, should the check never end.
+    QTimer::singleShot(180000, &loop, &QEventLoop::quit);
+
+    LatenessProbe probe;
+    // Counted, for the note under the table: most of the CPU time goes
+    // into waking the loop at all.
+    const QMetaObject::Connection counting =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake,
+                         [&figures] { ++figures.wakeUps; });
+    const double cpuBefore = processCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    if (watch)
+        probe.start();
+    client.start(targets);
+    loop.exec();
+    figures.seconds = clock.nsecsElapsed() / 1e9;
+    figures.cpuSeconds = processCpuSeconds() - cpuBefore;
+    probe.stop();
+    figures.longestWaitMs = probe.longestMs();
+    QObject::disconnect(counting);
+    return figures;
+}
+
+// The requests of a check sent, and its replies read, in a plain loop over
+// one socket: `tries` requests to a silent server, one request and its
+// reply for one that answers. The CPU time of the socket work that no
+// client can spare.
+double bareExchangeCpuSeconds(const StatusTargets &targets, const std::vector<bool> &answers,
+                              int tries) {
+    QUdpSocket socket;
+    socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    const QHostAddress to(QHostAddress::LocalHost);
+    char reply[1500];
+    const double before = processCpuSeconds();
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        const quint16 port = quint16(targets[i].port.toUInt());
+        for (int t = 0; t < (answers[std::size_t(i)] ? 1 : tries); ++t)
+            socket.writeDatagram(kInfoRequest, to, port);
+        if (!answers[std::size_t(i)])
+            continue;
+        // A server that does not answer here has gone; the check would
+        // show it, and the loop need not wait for every other one too.
+        if (!socket.waitForReadyRead(1000)) {
+            std::fprintf(stderr, "the status servers stopped answering\n");
+            break;
+        }
+        socket.readDatagram(reply, sizeof reply);
+    }
+    return processCpuSeconds() - before;
+}
+
+// Wall time against the pacing's floor, the window's longest wait and the
+// CPU time per server, for one kind of check.
+void addStatusRows(const QString &what, const CheckFigures &watched, const CheckFigures &unwatched,
+                   double bareCpuSeconds, int expectAnswering, double floorSeconds,
+                   const QString &floorText, double idleWaitMs, int servers) {
+    bool right = true;
+    for (const CheckFigures *figures : {&watched, &unwatched}) {
+        if (figures->answering == expectAnswering &&
+            figures->noAnswer == servers - expectAnswering && figures->other == 0)
+            continue;
+        right = false;
+        std::fprintf(stderr, "status check, %s: %d answering, %d no answer, %d other\n",
+                     qPrintable(what), figures->answering, figures->noAnswer, figures->other);
+    }
+    const double ratio = watched.seconds / floorSeconds;
+    g_rows.push_back(
+        {QStringLiteral("Status check of %1 loopback servers, %2 (s; reference: the pacing's "
+                        "floor, %3)")
+             .arg(QLocale(QLocale::English).toString(servers), what, floorText),
+         QString::number(watched.seconds, 'f', 2) + QStringLiteral(" s"),
+         QString::number(floorSeconds, 'f', 2) + QStringLiteral(" s"),
+         QString::number(ratio, 'f', 2) + QLatin1Char('x'), QStringLiteral("<= 1.2x"),
+         right && ratio <= 1.2});
+    g_rows.push_back(
+        {QStringLiteral("Longest wait of a main-window event during that check (ms; "
+                        "reference: the same window idle)"),
+         QString::number(watched.longestWaitMs, 'f', 2) + QStringLiteral(" ms"),
+         QString::number(idleWaitMs, 'f', 2) + QStringLiteral(" ms"),
+         QString::number(watched.longestWaitMs / idleWaitMs, 'f', 1) + QLatin1Char('x'),
+         QStringLiteral("<= 20 ms"), watched.longestWaitMs <= 20});
+    const double perServerMs = unwatched.cpuSeconds / servers * 1e3;
+    const double barePerServerMs = bareCpuSeconds / servers * 1e3;
+    g_rows.push_back({QStringLiteral("CPU time per server in that check, unwatched (ms; "
+                                     "reference: its requests and replies in a plain loop)"),
+                      QString::number(perServerMs, 'f', 3) + QStringLiteral(" ms"),
+                      QString::number(barePerServerMs, 'f', 3) + QStringLiteral(" ms"),
+                      QString::number(perServerMs / barePerServerMs, 'f', 1) + QLatin1Char('x'),
+                      QStringLiteral("< 0.2 ms"), perServerMs < 0.2});
+}
+
+void benchStatusCheck() {
+    constexpr int kServers = 1000;
+    constexpr int kSilent = kServers / 2;
+    StatusServers servers;
+    if (!servers.start(kServers, kSilent)) {
+        std::fprintf(stderr, "the status servers did not start\n");
+        return;
+    }
+    Folder folder;
+    Globaliserer globals;
+    YesDialogs dialogs;
+    QUELLAN window(globals, dialogs);
+    globals.undoPath = folder.file("undofile.fud");
+    window.show();
+    waitExposed(window);
+
+    // The window idle, watched: how late its events come, and what one
+    // wake-up of its event loop costs.
+    double idleWaitMs = 0;
+    double idleWakeUpMs = 0;
+    {
+        LatenessProbe probe;
+        QEventLoop loop;
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        const double cpuBefore = processCpuSeconds();
+        probe.start();
+        loop.exec();
+        idleWakeUpMs = (processCpuSeconds() - cpuBefore) / probe.ticks() * 1e3;
+        idleWaitMs = probe.longestMs();
+    }
+
+    // The program's own pacing.
+    const StatusClient::Pacing pacing = StatusClient().pacing();
+    const auto target = [](int key, quint16 port) {
+        return StatusTarget{quint64(key), QStringLiteral("127.0.0.1"), QString::number(port)};
+    };
+    StatusTargets all;
+    StatusTargets halfSilent;
+    std::vector<bool> halfAnswers;
+    for (int i = 0; i < kServers; ++i) {
+        all.append(target(i, servers.answeringPorts[i]));
+        // Every other one silent, so that answers and silences mingle.
+        halfAnswers.push_back(i % 2 == 0);
+        halfSilent.append(
+            target(i, halfAnswers.back() ? servers.answeringPorts[i] : servers.silentPorts[i / 2]));
+    }
+    const double interval = pacing.sendIntervalMs / 1e3;
+    const auto sends = [&pacing](int requests) {
+        return QStringLiteral("%1 requests at one per %2 ms")
+            .arg(QLocale(QLocale::English).toString(requests))
+            .arg(pacing.sendIntervalMs);
+    };
+
+    const double allBare = bareExchangeCpuSeconds(all, std::vector<bool>(kServers, true), 1);
+    const CheckFigures allWatched = runStatusCheck(all, pacing, true);
+    const CheckFigures allUnwatched = runStatusCheck(all, pacing, false);
+    addStatusRows(QStringLiteral("all answering"), allWatched, allUnwatched, allBare, kServers,
+                  kServers * interval, sends(kServers), idleWaitMs, kServers);
+
+    const int requests = (kServers - kSilent) + kSilent * pacing.tries;
+    const double halfBare = bareExchangeCpuSeconds(halfSilent, halfAnswers, pacing.tries);
+    const CheckFigures halfWatched = runStatusCheck(halfSilent, pacing, true);
+    const CheckFigures halfUnwatched = runStatusCheck(halfSilent, pacing, false);
+    addStatusRows(
+        QStringLiteral("half silent"), halfWatched, halfUnwatched, halfBare, kServers - kSilent,
+        requests * interval + pacing.tries * pacing.waitMs / 1e3,
+        sends(requests) +
+            QStringLiteral(" + %1 tries x %2 s").arg(pacing.tries).arg(pacing.waitMs / 1e3),
+        idleWaitMs, kServers);
+
+    std::printf("Status checks unwatched: %d wake-ups of the event loop with all answering, %d "
+                "with half silent; one wake-up of the idle window costs %.3f ms of CPU\n",
+                allUnwatched.wakeUps, halfUnwatched.wakeUps, idleWakeUpMs);
+}
+
 // A lasting settings store and game folder with 1,000 favourites, for
 // profiling the start-up child by hand:
 //   tallowmere_bench --profile-folder DIR
@@ -481,6 +864,8 @@ int main(int argc, char *argv[]) {
         return childStartup(false, {}, {});
     if (argc >= 4 && qstrcmp(argv[1], "--child-app") == 0)
         return childStartup(true, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc >= 4 && qstrcmp(argv[1], "--child-status-servers") == 0)
+        return childStatusServers(std::atoi(argv[2]), std::atoi(argv[3]));
 
     QApplication app(argc, argv);
     std::printf("Measuring...\n");
@@ -488,6 +873,7 @@ int main(int argc, char *argv[]) {
     benchFinder();
     benchLoadAndSave();
     benchStartupAndMemory();
+    benchStatusCheck();
     printTable();
     return 0;
 }

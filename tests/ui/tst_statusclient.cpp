@@ -84,6 +84,8 @@ private slots:
     void pingRunsFromTheRequestThatGotTheAnswer_data();
     void pingRunsFromTheRequestThatGotTheAnswer();
     void sendsArePacedAndInFlightBounded();
+    void answeredTriesDoNotWakeTheCheck();
+    void aTryEndingBeforeTheNextSendIsSeenToAtThatSend();
     void stopEndsTheCheckAndItRunsAgain();
     void stopFromAResultSlot();
     void anEmptyListFinishes();
@@ -321,6 +323,11 @@ void StatusClientTest::sendsArePacedAndInFlightBounded() {
     };
     FakeStatusClock clock;
     StatusClient client(&clock);
+    // A bound well below the default, so that 25 servers reach it.
+    StatusClient::Pacing pacing;
+    pacing.maxInFlight = 20;
+    pacing.sendIntervalMs = 5;
+    client.setPacing(pacing);
     Collector collector(client);
     client.start(targets);
     settle();
@@ -339,6 +346,67 @@ void StatusClientTest::sendsArePacedAndInFlightBounded() {
     clock.advanceMs(3000 - 555);
     QTRY_COMPARE(collector.results.size(), 1);
     QTRY_COMPARE(asked(), 21);
+}
+
+// A waking event loop costs more than the check's work at it: the check
+// asks to be woken only when a send is due or a try still waiting runs out.
+void StatusClientTest::answeredTriesDoNotWakeTheCheck() {
+    const auto answering = startServer(Behaviour::Info);
+    const auto silent = startServer(Behaviour::Silent);
+    QVERIFY(answering && silent);
+    FakeStatusClock clock;
+    const qint64 startNs = clock.nowNs();
+    StatusClient client(&clock);
+    Collector collector(client);
+    client.start({targetFor(1, *answering), targetFor(2, *silent)});
+    QTRY_COMPARE(collector.results.size(), 1);
+    clock.advanceMs(5);
+    QTRY_COMPARE(silent->requests(), 1);
+    settle();
+    // Not at the answered server's deadline, 1000 ms after its request.
+    QCOMPARE(clock.pendingWake(), std::optional<qint64>(startNs + 1005 * 1'000'000));
+    clock.advanceMs(3000);
+    QTRY_COMPARE(collector.finished, 1);
+    QCOMPARE(collector.result(2)->state, State::NoAnswer);
+}
+
+// While requests wait for their turn, a try that runs out between two sends
+// is seen to at the next one, where its retry goes out as it would anyway.
+void StatusClientTest::aTryEndingBeforeTheNextSendIsSeenToAtThatSend() {
+    std::vector<std::unique_ptr<TestStatusServer>> servers;
+    StatusTargets targets;
+    for (int i = 0; i < 5; ++i) {
+        servers.push_back(startServer(Behaviour::Silent));
+        QVERIFY(servers.back());
+        targets.append(targetFor(quint64(i), *servers.back()));
+    }
+    FakeStatusClock clock;
+    const qint64 startNs = clock.nowNs();
+    StatusClient client(&clock);
+    StatusClient::Pacing pacing;
+    pacing.sendIntervalMs = 300;
+    client.setPacing(pacing);
+    Collector collector(client);
+    client.start(targets);
+    QTRY_COMPARE(servers[0]->requests(), 1);
+    // Sends at 0, 300, 600 and 900 ms; the first try runs out at 1000.
+    clock.advanceMs(900);
+    QTRY_COMPARE(servers[3]->requests(), 1);
+    settle();
+    QCOMPARE(clock.pendingWake(), std::optional<qint64>(startNs + 1200 * 1'000'000));
+    // At 1200 ms the retry goes before the server not yet asked.
+    clock.advanceMs(300);
+    QTRY_COMPARE(servers[0]->requests(), 2);
+    settle();
+    QCOMPARE(servers[4]->requests(), 0);
+    // The second server's try runs out at 1300; its retry goes at 1500.
+    clock.advanceMs(299);
+    settle();
+    QCOMPARE(servers[1]->requests(), 1);
+    clock.advanceMs(1);
+    QTRY_COMPARE(servers[1]->requests(), 2);
+    QCOMPARE(servers[4]->requests(), 0);
+    QCOMPARE(collector.results.size(), 0);
 }
 
 void StatusClientTest::stopEndsTheCheckAndItRunsAgain() {

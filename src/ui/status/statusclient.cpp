@@ -118,14 +118,25 @@ void StatusClient::pump() {
         emit finished();
         return;
     }
+    // The deadlines of tries that are over (answered, challenged) would wake
+    // the loop for nothing.
+    while (!m_deadlines.empty()) {
+        const Deadline &front = m_deadlines.front();
+        const Server &server = m_servers[std::size_t(front.server)];
+        if (server.phase == Server::Phase::InFlight && server.serial == front.serial)
+            break;
+        m_deadlines.pop_front();
+    }
+    // While requests wait to go out, a try that runs out before the next
+    // send is seen to at that send: its retry could not go out sooner, and
+    // a server given up is told less than one send interval late. Each
+    // wake-up costs more than the work it does, and this spares one for
+    // most tries.
     const bool canAskNew = m_inFlight < m_active.maxInFlight && m_nextUnasked < m_servers.size();
-    std::optional<qint64> next;
     if (!m_sendQueue.empty() || canAskNew)
-        next = m_nextSendAt;
-    if (!m_deadlines.empty())
-        next = next ? std::min(*next, m_deadlines.front().at) : m_deadlines.front().at;
-    if (next)
-        m_clock->wakeAt(*next);
+        m_clock->wakeAt(m_nextSendAt);
+    else if (!m_deadlines.empty())
+        m_clock->wakeAt(m_deadlines.front().at);
 }
 
 bool StatusClient::emitBadAddresses() {

@@ -25,18 +25,27 @@ class StatusClock;
 // elsewhere is dropped. Rows with the same address and port are asked once
 // and all get the result.
 //
-// The pacing follows QStat's: at most `maxInFlight` servers waiting for an
-// answer, one request every `sendIntervalMs`, `waitMs` for each try and
-// `tries` tries before a server counts as silent. A challenge is answered
-// with a new request (its tries start again) up to `maxChallenges` times; a
-// further challenge makes the reply bad. An undecodable packet from the
-// server does not end the try at once, since a good reply may follow it;
-// if none comes before the try's wait is over, the server gave a bad reply.
+// The pacing follows QStat's: one request every `sendIntervalMs`, `waitMs`
+// for each try and `tries` tries before a server counts as silent, and at
+// most `maxInFlight` servers waiting for an answer. The send rate is what
+// spares the line; the bound on servers in flight only bounds what a check
+// holds at once, and by default it is tries x wait / send interval. A
+// server that never answers holds its place for three tries of a second
+// and takes three sends; 200 such servers use every send the rate allows
+// in those three seconds, so the rate alone sets the pace even when every
+// server is silent. (With 20 places, 1,000 servers of which half were
+// silent took 75 s instead of about 12.)
+//
+// A challenge is answered with a new request (its tries start again) up to
+// `maxChallenges` times; a further challenge makes the reply bad. An
+// undecodable packet from the server does not end the try at once, since a
+// good reply may follow it; if none comes before the try's wait is over,
+// the server gave a bad reply.
 class StatusClient : public QObject {
     Q_OBJECT
 public:
     struct Pacing {
-        int maxInFlight = 20;
+        int maxInFlight = 200;
         int sendIntervalMs = 5;
         int waitMs = 1000;
         int tries = 3;
