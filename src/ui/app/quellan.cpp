@@ -122,9 +122,10 @@ QUELLAN::QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent)
     m_model = new ServerListModel(this);
     createControls();
     createMenus();
-    m_undo = new UndoBuffer(*this);
+    m_undo = new UndoBuffer(*m_model, m_dialogs, this);
     m_finder = new Finder(*this);
     m_listFiles = new ListFileCommands(*this);
+    wire();
 
     // The smallest size the layout allows, so that dragging the border
     // never fights the layout.
@@ -218,10 +219,8 @@ void QUELLAN::createMenus() {
     m_editinger = menuBar()->addMenu(QStringLiteral("&Edit"));
     m_undoafier = m_editinger->addAction(QStringLiteral("&Undo"));
     m_undoafier->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    m_undoafier->setEnabled(false);
     m_redoafier = m_editinger->addAction(QStringLiteral("&Redo"));
     m_redoafier->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    m_redoafier->setEnabled(false);
 
     m_helperer = menuBar()->addMenu(QStringLiteral("&Help"));
     m_about = m_helperer->addAction(QStringLiteral("&About"));
@@ -235,9 +234,17 @@ void QUELLAN::createMenus() {
     connect(m_importer, &QAction::triggered, this, [this] { m_listFiles->importList(); });
     connect(m_exporter, &QAction::triggered, this, [this] { m_listFiles->exportList(); });
     connect(m_exitit, &QAction::triggered, this, &QWidget::close);
-    connect(m_undoafier, &QAction::triggered, this, [this] { m_undo->undo(); });
-    connect(m_redoafier, &QAction::triggered, this, [this] { m_undo->redo(); });
     connect(m_about, &QAction::triggered, this, &QUELLAN::showAbout);
+}
+
+void QUELLAN::wire() {
+    // Undo and Redo are usable exactly when the undo buffer says so.
+    m_undoafier->setEnabled(m_undo->canUndo());
+    m_redoafier->setEnabled(m_undo->canRedo());
+    connect(m_undo, &UndoBuffer::canUndoChanged, m_undoafier, &QAction::setEnabled);
+    connect(m_undo, &UndoBuffer::canRedoChanged, m_redoafier, &QAction::setEnabled);
+    connect(m_undoafier, &QAction::triggered, m_undo, &UndoBuffer::undo);
+    connect(m_redoafier, &QAction::triggered, m_undo, &UndoBuffer::redo);
 }
 
 void QUELLAN::setEndProgram(std::function<void()> endProgram) {
@@ -264,6 +271,9 @@ void QUELLAN::load() {
         show();
         if (openit(*this) == LoadOutcome::Closing)
             return;
+        // Loaded or not, the list changes from here on go through the undo
+        // file of the folder the loader chose.
+        m_undo->startFrom(m_globals.undoPath);
     }
 
     // A state the program never writes (a hand-edited 7, say) opens the

@@ -90,6 +90,8 @@ protected:
 private:
     void createControls();
     void createMenus();
+    // Connects the commands' signals to the window, all in one place.
+    void wire();
     void arrange();
     void place(QWidget *widget, const LayoutRules::Rect &rect);
     void applyArrangement(const LayoutRules::Arrangement &arrangement);
