@@ -123,7 +123,7 @@ QUELLAN::QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent)
     createControls();
     createMenus();
     m_undo = new UndoBuffer(*m_model, m_dialogs, this);
-    m_finder = new Finder(*this);
+    m_finder = new Finder(*m_model, *m_undo, m_dialogs, this);
     m_listFiles = new ListFileCommands(*this);
     wire();
 
@@ -180,7 +180,6 @@ void QUELLAN::createControls() {
     m_finderer->setToolTip(QStringLiteral("Click to search!"));
     fitCaption(m_finderer, toPixels(designArrangement().finderButton.width));
     fitAddresses(m_favs, toPixels(designArrangement().columns[0]));
-    connect(m_finderer, &QPushButton::clicked, this, [this] { m_finder->run(); });
 
     m_remover = new QPushButton(QStringLiteral("Remove"), m_client);
     m_remover->setObjectName(QStringLiteral("remover"));
@@ -245,6 +244,36 @@ void QUELLAN::wire() {
     connect(m_undo, &UndoBuffer::canRedoChanged, m_redoafier, &QAction::setEnabled);
     connect(m_undoafier, &QAction::triggered, m_undo, &UndoBuffer::undo);
     connect(m_redoafier, &QAction::triggered, m_undo, &UndoBuffer::redo);
+
+    connect(m_finderer, &QPushButton::clicked, this, &QUELLAN::runFinder);
+    connect(m_finder, &Finder::started, this, &QUELLAN::finderStarted);
+    connect(m_finder, &Finder::scanFinished, this, [this] { m_favs->setUpdatesEnabled(true); });
+    connect(m_finder, &Finder::failed, this,
+            [this] { m_tbox->setPlainText(QStringLiteral("Somefink went wrong....")); });
+    connect(m_finder, &Finder::finished, this, &QUELLAN::finderFinished);
+}
+
+void QUELLAN::runFinder() {
+    m_finder->run(m_tbox->toPlainText());
+}
+
+void QUELLAN::finderStarted() {
+    // Disabling the window takes the focus from its controls; the user gets
+    // it back where it was, in the paste box after an Enter.
+    m_focusBeforeRun = focusWidget();
+    setEnabled(false);
+    // Repainting the list for every row added would cost many times the
+    // whole scan on a page full of addresses; it is painted once, at the end.
+    m_favs->setUpdatesEnabled(false);
+}
+
+void QUELLAN::finderFinished(bool closing) {
+    setEnabled(true);
+    if (closing)
+        return;
+    activateWindow();
+    if (m_focusBeforeRun)
+        m_focusBeforeRun->setFocus();
 }
 
 void QUELLAN::setEndProgram(std::function<void()> endProgram) {
@@ -518,7 +547,7 @@ bool QUELLAN::eventFilter(QObject *watched, QEvent *event) {
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             SettingsStore settings;
             if (settings.readNumber(SettingKeys::Addonenter, 1) == 1)
-                m_finder->run();
+                runFinder();
         }
         // The paste box still receives the key.
     }

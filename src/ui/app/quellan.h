@@ -92,6 +92,9 @@ private:
     void createMenus();
     // Connects the commands' signals to the window, all in one place.
     void wire();
+    void runFinder();
+    void finderStarted();
+    void finderFinished(bool closing);
     void arrange();
     void place(QWidget *widget, const LayoutRules::Rect &rect);
     void applyArrangement(const LayoutRules::Arrangement &arrangement);
@@ -128,5 +131,6 @@ private:
 
     QPointer<Preferizer> m_preferizer;
     QPointer<EditDialog> m_addserver;
+    QPointer<QWidget> m_focusBeforeRun;
     bool m_arranging = false;
 };
