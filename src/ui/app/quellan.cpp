@@ -21,6 +21,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -441,9 +442,25 @@ void QUELLAN::editSelected() {
         return;
     m_globals.editIndex = selectedIndex();
     setEnabled(false);
-    m_addserver = new EditDialog(*this);
+    m_addserver = new EditDialog(*m_model, *m_undo, m_dialogs, this);
     m_addserver->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_addserver, &EditDialog::rowReplaced, this, &QUELLAN::selectRow);
+    connect(m_addserver, &EditDialog::closed, this, &QUELLAN::editDialogClosed);
     m_addserver->openFor(m_globals.editIndex);
+}
+
+void QUELLAN::selectRow(int index) {
+    // A row taken out and put back is still the one the user sees chosen.
+    m_favs->selectionModel()->setCurrentIndex(m_model->index(index - 1, 0),
+                                              QItemSelectionModel::ClearAndSelect |
+                                                  QItemSelectionModel::Rows);
+}
+
+void QUELLAN::editDialogClosed() {
+    setEnabled(true);
+    // Disabling the window took the focus from the list the dialog was
+    // opened from.
+    m_favs->setFocus();
 }
 
 void QUELLAN::removeSelected() {

@@ -95,6 +95,8 @@ private:
     void runFinder();
     void finderStarted();
     void finderFinished(bool closing);
+    void selectRow(int index);
+    void editDialogClosed();
     void arrange();
     void place(QWidget *widget, const LayoutRules::Rect &rect);
     void applyArrangement(const LayoutRules::Arrangement &arrangement);
