@@ -429,8 +429,10 @@ void QUELLAN::showPreferences() {
         m_preferizer->activateWindow();
         return;
     }
-    m_preferizer = new Preferizer(*this);
+    m_preferizer = new Preferizer(m_globals, m_dialogs, this);
     m_preferizer->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_preferizer, &Preferizer::folderChanged, this, &QWidget::close);
+    connect(m_preferizer, &Preferizer::endProgramRequested, this, &QUELLAN::endProgram);
     m_preferizer->show();
     // Opened from the keyboard, the dialog must take the keys that follow;
     // not every window manager gives a new window the focus by itself.
