@@ -162,7 +162,6 @@ void QUELLAN::createControls() {
     m_favs->header()->setStretchLastSection(false);
     m_favs->header()->setSectionsMovable(false);
     m_favs->installEventFilter(this);
-    connect(m_favs, &QTreeView::doubleClicked, this, [this] { editSelected(); });
 
     m_tbox = new QPlainTextEdit(m_client);
     m_tbox->setObjectName(QStringLiteral("tbox"));
@@ -185,13 +184,11 @@ void QUELLAN::createControls() {
     m_remover = new QPushButton(QStringLiteral("Remove"), m_client);
     m_remover->setObjectName(QStringLiteral("remover"));
     m_remover->setToolTip(QStringLiteral("Used to remove item(s) from the list."));
-    connect(m_remover, &QPushButton::clicked, this, &QUELLAN::removeSelected);
 
     m_clearificater = new QPushButton(QStringLiteral("Clear"), m_client);
     m_clearificater->setObjectName(QStringLiteral("clearificater"));
     m_clearificater->setToolTip(
         QStringLiteral("Clears the list. You cannot undo this, so be careful."));
-    connect(m_clearificater, &QPushButton::clicked, this, &QUELLAN::clearList);
 
     // Screen readers announce each button by its caption and explain it with
     // its tooltip.
@@ -225,19 +222,37 @@ void QUELLAN::createMenus() {
     m_helperer = menuBar()->addMenu(QStringLiteral("&Help"));
     m_about = m_helperer->addAction(QStringLiteral("&About"));
 
+    // Named as the controls are, so that a test or an accessibility tool can
+    // find each one.
+    m_filerer->setObjectName(QStringLiteral("filerer"));
+    m_prefs->setObjectName(QStringLiteral("prefs"));
+    m_importer->setObjectName(QStringLiteral("importer"));
+    m_exporter->setObjectName(QStringLiteral("exporter"));
+    m_exitit->setObjectName(QStringLiteral("exitit"));
+    m_editinger->setObjectName(QStringLiteral("editinger"));
+    m_undoafier->setObjectName(QStringLiteral("undoafier"));
+    m_redoafier->setObjectName(QStringLiteral("redoafier"));
+    m_helperer->setObjectName(QStringLiteral("helperer"));
+    m_about->setObjectName(QStringLiteral("about"));
+
     // The list's own shortcuts (Ctrl+A selects all in a list) must not
     // swallow the menu's Undo and Redo.
     for (QAction *action : {m_undoafier, m_redoafier})
         action->setShortcutContext(Qt::WindowShortcut);
-
-    connect(m_prefs, &QAction::triggered, this, &QUELLAN::showPreferences);
-    connect(m_importer, &QAction::triggered, this, [this] { m_listFiles->importList(); });
-    connect(m_exporter, &QAction::triggered, this, [this] { m_listFiles->exportList(); });
-    connect(m_exitit, &QAction::triggered, this, &QWidget::close);
-    connect(m_about, &QAction::triggered, this, &QUELLAN::showAbout);
 }
 
 void QUELLAN::wire() {
+    connect(m_favs, &QTreeView::doubleClicked, this, &QUELLAN::editSelected);
+    connect(m_finderer, &QPushButton::clicked, this, &QUELLAN::runFinder);
+    connect(m_remover, &QPushButton::clicked, this, &QUELLAN::removeSelected);
+    connect(m_clearificater, &QPushButton::clicked, this, &QUELLAN::clearList);
+
+    connect(m_prefs, &QAction::triggered, this, &QUELLAN::showPreferences);
+    connect(m_importer, &QAction::triggered, m_listFiles, &ListFileCommands::importList);
+    connect(m_exporter, &QAction::triggered, m_listFiles, &ListFileCommands::exportList);
+    connect(m_exitit, &QAction::triggered, this, &QWidget::close);
+    connect(m_about, &QAction::triggered, this, &QUELLAN::showAbout);
+
     // Undo and Redo are usable exactly when the undo buffer says so.
     m_undoafier->setEnabled(m_undo->canUndo());
     m_redoafier->setEnabled(m_undo->canRedo());
@@ -246,12 +261,28 @@ void QUELLAN::wire() {
     connect(m_undoafier, &QAction::triggered, m_undo, &UndoBuffer::undo);
     connect(m_redoafier, &QAction::triggered, m_undo, &UndoBuffer::redo);
 
-    connect(m_finderer, &QPushButton::clicked, this, &QUELLAN::runFinder);
     connect(m_finder, &Finder::started, this, &QUELLAN::finderStarted);
+    // Painted once the scan is over: see finderStarted().
     connect(m_finder, &Finder::scanFinished, this, [this] { m_favs->setUpdatesEnabled(true); });
     connect(m_finder, &Finder::failed, this,
             [this] { m_tbox->setPlainText(QStringLiteral("Somefink went wrong....")); });
     connect(m_finder, &Finder::finished, this, &QUELLAN::finderFinished);
+}
+
+void QUELLAN::wire(Preferizer *preferizer) {
+    connect(preferizer, &Preferizer::folderChanged, this, &QWidget::close);
+    connect(preferizer, &Preferizer::endProgramRequested, this, &QUELLAN::endProgram);
+}
+
+void QUELLAN::wire(EditDialog *addserver) {
+    connect(addserver, &EditDialog::rowReplaced, this, &QUELLAN::selectRow);
+    connect(addserver, &EditDialog::closed, this, &QUELLAN::editDialogClosed);
+}
+
+void QUELLAN::setBusy(bool busy) {
+    // The one place this window is disabled and enabled again, for each
+    // command that runs beside it.
+    setEnabled(!busy);
 }
 
 void QUELLAN::runFinder() {
@@ -262,14 +293,14 @@ void QUELLAN::finderStarted() {
     // Disabling the window takes the focus from its controls; the user gets
     // it back where it was, in the paste box after an Enter.
     m_focusBeforeRun = focusWidget();
-    setEnabled(false);
+    setBusy(true);
     // Repainting the list for every row added would cost many times the
     // whole scan on a page full of addresses; it is painted once, at the end.
     m_favs->setUpdatesEnabled(false);
 }
 
 void QUELLAN::finderFinished(bool closing) {
-    setEnabled(true);
+    setBusy(false);
     if (closing)
         return;
     activateWindow();
@@ -405,10 +436,6 @@ void QUELLAN::applyArrangement(const Arrangement &a) {
         m_favs->header()->resizeSection(column, toPixels(a.columns[column]));
 }
 
-bool QUELLAN::isSelected(int index) const {
-    return m_favs->selectionModel()->isRowSelected(index - 1, {});
-}
-
 int QUELLAN::selectedCount() const {
     return static_cast<int>(m_favs->selectionModel()->selectedRows().size());
 }
@@ -431,8 +458,7 @@ void QUELLAN::showPreferences() {
     }
     m_preferizer = new Preferizer(m_globals, m_dialogs, this);
     m_preferizer->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_preferizer, &Preferizer::folderChanged, this, &QWidget::close);
-    connect(m_preferizer, &Preferizer::endProgramRequested, this, &QUELLAN::endProgram);
+    wire(m_preferizer);
     m_preferizer->show();
     // Opened from the keyboard, the dialog must take the keys that follow;
     // not every window manager gives a new window the focus by itself.
@@ -443,11 +469,10 @@ void QUELLAN::editSelected() {
     if (selectedCount() != 1)
         return;
     m_globals.editIndex = selectedIndex();
-    setEnabled(false);
+    setBusy(true);
     m_addserver = new EditDialog(*m_model, *m_undo, m_dialogs, this);
     m_addserver->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_addserver, &EditDialog::rowReplaced, this, &QUELLAN::selectRow);
-    connect(m_addserver, &EditDialog::closed, this, &QUELLAN::editDialogClosed);
+    wire(m_addserver);
     m_addserver->openFor(m_globals.editIndex);
 }
 
@@ -459,7 +484,7 @@ void QUELLAN::selectRow(int index) {
 }
 
 void QUELLAN::editDialogClosed() {
-    setEnabled(true);
+    setBusy(false);
     // Disabling the window took the focus from the list the dialog was
     // opened from.
     m_favs->setFocus();
