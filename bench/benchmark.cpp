@@ -14,6 +14,7 @@
 #include "serverlist/finder.h"
 #include "serverlist/finderwalk.h"
 #include "serverlist/serverlistmodel.h"
+#include "serverlist/undobuffer.h"
 #include "status/statusclient.h"
 #include "text/linewriter.h"
 
@@ -381,14 +382,14 @@ void benchFinder() {
         Globaliserer globals;
         YesDialogs dialogs;
         QUELLAN window(globals, dialogs);
-        globals.undoPath = folder.file("undofile.fud");
+        window.undoBuffer()->startFrom(folder.file("undofile.fud"));
         window.show();
         waitExposed(window);
         int added = 0;
         const double seconds = timeIt(
             3,
             [&] {
-                window.finder()->run();
+                window.finder()->run(window.tbox()->toPlainText());
                 added = window.model()->entryCount() - static_cast<int>(rows.size());
             },
             [&] {

@@ -121,6 +121,10 @@ void MainWindowFixture::loadFavourites(const ServerEntries &rows) {
     load();
 }
 
+QObject *MainWindowFixture::windowObject() const {
+    return window.get();
+}
+
 ServerEntries MainWindowFixture::rows() const {
     return window->model()->entries();
 }

@@ -3,6 +3,7 @@
 #include "serverlist/serverentry.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -59,4 +60,18 @@ struct MainWindowFixture {
     // Writes favsvrs.dat holding `rows` as favourites, then runs start-up.
     void loadFavourites(const ServerEntries &rows);
     ServerEntries rows() const;
+
+    // One of the window's controls or menu items, found by its object name
+    // as a user's tools find it. A name the window does not hold stops the
+    // whole test run: every later step would only fail less clearly.
+    template <typename T> T *control(const QString &name) const {
+        T *found = windowObject()->findChild<T *>(name);
+        if (!found)
+            qFatal("The main window has no %s named %s", T::staticMetaObject.className(),
+                   qPrintable(name));
+        return found;
+    }
+
+private:
+    QObject *windowObject() const;
 };

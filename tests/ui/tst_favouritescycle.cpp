@@ -173,10 +173,10 @@ void FavouritesCycleTest::exitMenuClosesExactlyAsTheCloseBoxDoes() {
     f.folder.write("favsvrs.dat", favsWith(TestGameFolder::favouriteBlock(kA)));
     f.load();
     f.dialogs->answers.enqueue(QMessageBox::Cancel);
-    f.window->exitit()->trigger();
+    f.control<QAction>("exitit")->trigger();
     QVERIFY(f.window->isVisible());
     f.dialogs->answers.enqueue(QMessageBox::No);
-    f.window->exitit()->trigger();
+    f.control<QAction>("exitit")->trigger();
     QVERIFY(!f.window->isVisible());
     QCOMPARE(f.dialogs->texts(), (QStringList{kSave, kSave}));
 }

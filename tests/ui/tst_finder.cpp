@@ -35,7 +35,7 @@ ServerEntry added(const QString &address, const QString &port) {
 
 void runFinder(MainWindowFixture &f, const QString &text) {
     f.window->tbox()->setPlainText(text);
-    f.window->finderer()->click();
+    f.control<QPushButton>("finderer")->click();
 }
 
 // Turns the undo buffer into something that cannot be written.

@@ -118,18 +118,18 @@ void MainWindowTest::defaultStartShowsTheDesignPositions() {
     QCOMPARE(f.window->outerWidth(), 9120);
     expectGeometry(f.window->favs(), {120, 120, 4455, 4575});
     expectGeometry(f.window->tbox(), {4680, 120, 4215, 4575});
-    expectGeometry(f.window->remover(), {600, 4800, 1455, 375});
-    expectGeometry(f.window->clearificater(), {2640, 4800, 1455, 375});
-    expectGeometry(f.window->finderer(), {4680, 4800, 4215, 375});
+    expectGeometry(f.control<QPushButton>("remover"), {600, 4800, 1455, 375});
+    expectGeometry(f.control<QPushButton>("clearificater"), {2640, 4800, 1455, 375});
+    expectGeometry(f.control<QPushButton>("finderer"), {4680, 4800, 4215, 375});
     QCOMPARE(f.window->favs()->header()->sectionSize(2), toPixels(2085));
     QCOMPARE(f.window->tbox()->toolTip(),
              QStringLiteral("Paste the text you want to search into here."));
-    QCOMPARE(f.window->finderer()->text(),
+    QCOMPARE(f.control<QPushButton>("finderer")->text(),
              QStringLiteral("Add any IP addresses in the above text box to the list"));
-    QCOMPARE(f.window->finderer()->toolTip(), QStringLiteral("Click to search!"));
-    QCOMPARE(f.window->remover()->toolTip(),
+    QCOMPARE(f.control<QPushButton>("finderer")->toolTip(), QStringLiteral("Click to search!"));
+    QCOMPARE(f.control<QPushButton>("remover")->toolTip(),
              QStringLiteral("Used to remove item(s) from the list."));
-    QCOMPARE(f.window->clearificater()->toolTip(),
+    QCOMPARE(f.control<QPushButton>("clearificater")->toolTip(),
              QStringLiteral("Clears the list. You cannot undo this, so be careful."));
 }
 
@@ -166,7 +166,7 @@ void MainWindowTest::storedSizeIsRestoredAndKeptAboveTheMinimum() {
     const Step s = step(WindowShow::Normal, f.window->outerHeight(), f.window->outerWidth());
     QCOMPARE(f.window->favs()->height(), toPixels(s.arrangement.list.height));
     QCOMPARE(f.window->favs()->width(), toPixels(s.arrangement.list.width));
-    QCOMPARE(f.window->finderer()->y(), toPixels(s.arrangement.finderButton.top));
+    QCOMPARE(f.control<QPushButton>("finderer")->y(), toPixels(s.arrangement.finderButton.top));
 }
 
 void MainWindowTest::storedMaximizedStateIgnoresTheStoredSize() {
@@ -187,26 +187,26 @@ void MainWindowTest::menusCarryTheirTextsAndShortcuts() {
     for (QAction *action : f.window->menuBar()->actions())
         menus << action->text();
     QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Servers", "&Help"}));
-    QCOMPARE(f.window->prefsAction()->text(), QStringLiteral("&Preferences..."));
+    QCOMPARE(f.control<QAction>("prefs")->text(), QStringLiteral("&Preferences..."));
     QCOMPARE(f.window->importer()->text(), QStringLiteral("&Import list..."));
     QCOMPARE(f.window->exporter()->text(), QStringLiteral("&Export list..."));
-    QCOMPARE(f.window->exitit()->text(), QStringLiteral("E&xit"));
+    QCOMPARE(f.control<QAction>("exitit")->text(), QStringLiteral("E&xit"));
     QCOMPARE(f.window->undoafier()->text(), QStringLiteral("&Undo"));
     QCOMPARE(f.window->redoafier()->text(), QStringLiteral("&Redo"));
-    QCOMPARE(f.window->aboutAction()->text(), QStringLiteral("&About"));
+    QCOMPARE(f.control<QAction>("about")->text(), QStringLiteral("&About"));
     QCOMPARE(f.window->undoafier()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     QCOMPARE(f.window->redoafier()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
     QVERIFY(!f.window->undoafier()->isEnabled());
     QVERIFY(!f.window->redoafier()->isEnabled());
     const QList<QAction *> file =
-        qobject_cast<QMenu *>(f.window->prefsAction()->parent())->actions();
+        qobject_cast<QMenu *>(f.control<QAction>("prefs")->parent())->actions();
     QCOMPARE(file.size(), 5);
     QVERIFY(file[3]->isSeparator());
 }
 
 void MainWindowTest::aboutBoxCreditsTheAuthors() {
     MainWindowFixture f;
-    f.window->aboutAction()->trigger();
+    f.control<QAction>("about")->trigger();
     QCOMPARE(f.dialogs->shown.size(), 1);
     const auto &box = f.dialogs->shown.first();
     QCOMPARE(box.title, QStringLiteral("(Sat the joose, loose,) About: (thus hoos)"));
@@ -222,8 +222,9 @@ void MainWindowTest::keyboardOrderAndAccessibleNames() {
     FavFile::writeBlankFavourites(f.folder.file("favsvrs.dat"));
     f.load();
     // Tab walks list, paste box, finder button, Remove, Clear, and round.
-    const QList<QWidget *> order = {f.window->favs(), f.window->tbox(), f.window->finderer(),
-                                    f.window->remover(), f.window->clearificater()};
+    const QList<QWidget *> order = {
+        f.window->favs(), f.window->tbox(), f.control<QPushButton>("finderer"),
+        f.control<QPushButton>("remover"), f.control<QPushButton>("clearificater")};
     for (int i = 0; i < order.size(); ++i) {
         QWidget *next = order[i]->nextInFocusChain();
         while (next->focusPolicy() == Qt::NoFocus || !order.contains(next))
@@ -231,7 +232,7 @@ void MainWindowTest::keyboardOrderAndAccessibleNames() {
         QCOMPARE(next, order[(i + 1) % order.size()]);
         QVERIFY2(!order[i]->accessibleName().isEmpty(), qPrintable(order[i]->objectName()));
     }
-    QCOMPARE(f.window->remover()->accessibleName(), QStringLiteral("Remove"));
+    QCOMPARE(f.control<QPushButton>("remover")->accessibleName(), QStringLiteral("Remove"));
 }
 
 void MainWindowTest::theLongestAddressFitsItsColumn() {
@@ -358,7 +359,7 @@ void MainWindowTest::ownedWindowsStayUsableWhileTheMainWindowIsDisabled() {
                 busyWindowEnabled = f.window->finder()->progr()->isEnabled();
             });
             f.window->tbox()->setPlainText("no address here");
-            f.window->finderer()->click();
+            f.control<QPushButton>("finderer")->click();
         }
     }
     QVERIFY(!mainEnabled);

@@ -166,7 +166,7 @@ Preferizer *openFromMenu(MainWindowFixture &f) {
     f.folder.write("favsvrs.dat", favsWith(TestGameFolder::favouriteBlock(kA) +
                                            TestGameFolder::otherBlock("9.9.9.9")));
     f.load();
-    f.window->prefsAction()->trigger();
+    f.control<QAction>("prefs")->trigger();
     return f.window->preferizer();
 }
 
@@ -649,7 +649,7 @@ void PreferencesTest::menuOpensOneDialogAndKeepsItsEdits() {
     control<QLineEdit>(first, "versioner")->setText("1.2");
     first->showFolder(native(QDir::homePath()));
 
-    f.window->prefsAction()->trigger();
+    f.control<QAction>("prefs")->trigger();
     QCOMPARE(f.window->preferizer(), first.data());
     QCOMPARE(f.window->findChildren<Preferizer *>().size(), 1);
     QCOMPARE(control<QLineEdit>(first, "versioner")->text(), QStringLiteral("1.2"));
@@ -676,7 +676,7 @@ void PreferencesTest::unchangedFolderOnlyClosesTheDialog() {
     f.load();
     // Whatever loading had to say is its own business.
     f.dialogs->clear();
-    f.window->prefsAction()->trigger();
+    f.control<QAction>("prefs")->trigger();
     QPointer<Preferizer> p = f.window->preferizer();
     QTest::mouseClick(control<QCheckBox>(p, "addonenter"), Qt::LeftButton);
     clickOk(p);
@@ -701,7 +701,7 @@ void PreferencesTest::changedFolderClosesThroughTheSaveQuestion() {
     f.folder.write("favsvrs.dat", favsWith(TestGameFolder::favouriteBlock(kA) + other));
     f.load();
     f.window->model()->appendEntry(kB);
-    f.window->prefsAction()->trigger();
+    f.control<QAction>("prefs")->trigger();
     QPointer<Preferizer> p = f.window->preferizer();
 
     QTemporaryDir elsewhere;

@@ -2,6 +2,7 @@
 #include "app/quellan.h"
 #include "scripteddialogs.h"
 #include "serverlist/serverlistmodel.h"
+#include "serverlist/undobuffer.h"
 #include "testgamefolder.h"
 
 #include <QAction>
@@ -67,7 +68,7 @@ void RemoveClearTest::removeTakesOutExactlyTheSelectedRows() {
     MainWindowFixture f;
     loadRows(f, 5);
     select(f, selected);
-    QTest::mouseClick(f.window->remover(), Qt::LeftButton);
+    QTest::mouseClick(f.control<QPushButton>("remover"), Qt::LeftButton);
     ServerEntries expected;
     for (int n : left)
         expected.append(row(n));
@@ -113,7 +114,7 @@ void RemoveClearTest::clearAsksFirstAndCancelChangesNothing() {
     loadRows(f, 2);
     const QByteArray buffer = f.folder.read("undofile.fud");
     f.dialogs->answers.enqueue(QMessageBox::Cancel);
-    QTest::mouseClick(f.window->clearificater(), Qt::LeftButton);
+    QTest::mouseClick(f.control<QPushButton>("clearificater"), Qt::LeftButton);
     QCOMPARE(f.dialogs->shown.size(), 1);
     const auto &box = f.dialogs->shown[0];
     QCOMPARE(box.text, QStringLiteral("Are you sure? This can be undone."));
@@ -160,7 +161,7 @@ void RemoveClearTest::removeAndClearCanBeUndoneAndRedone() {
 void RemoveClearTest::unwritableUndoBufferLeavesTheListAlone() {
     MainWindowFixture f;
     loadRows(f, 3);
-    f.globals->undoPath = f.folder.file("no such folder/undofile.fud");
+    f.window->undoBuffer()->startFrom(f.folder.file("no such folder/undofile.fud"));
     select(f, {1});
     f.window->removeSelected();
     QCOMPARE(f.rows().size(), 3);

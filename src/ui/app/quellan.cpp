@@ -22,6 +22,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -123,9 +124,10 @@ QUELLAN::QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent)
     m_model = new ServerListModel(this);
     createControls();
     createMenus();
-    m_undo = new UndoBuffer(*this);
-    m_finder = new Finder(*this);
+    m_undo = new UndoBuffer(*m_model, m_dialogs, this);
+    m_finder = new Finder(*m_model, *m_undo, m_dialogs, this);
     m_listFiles = new ListFileCommands(*this);
+    wire();
 
     // The smallest size the layout allows, so that dragging the border
     // never fights the layout.
@@ -164,7 +166,6 @@ void QUELLAN::createControls() {
     m_favs->header()->setStretchLastSection(false);
     m_favs->header()->setSectionsMovable(false);
     m_favs->installEventFilter(this);
-    connect(m_favs, &QTreeView::doubleClicked, this, [this] { editSelected(); });
 
     m_tbox = new QPlainTextEdit(m_client);
     m_tbox->setObjectName(QStringLiteral("tbox"));
@@ -183,18 +184,15 @@ void QUELLAN::createControls() {
     m_finderer->setToolTip(QStringLiteral("Click to search!"));
     fitCaption(m_finderer, toPixels(designArrangement().finderButton.width));
     fitAddresses(m_favs, toPixels(designArrangement().columns[0]));
-    connect(m_finderer, &QPushButton::clicked, this, [this] { m_finder->run(); });
 
     m_remover = new QPushButton(QStringLiteral("Remove"), m_client);
     m_remover->setObjectName(QStringLiteral("remover"));
     m_remover->setToolTip(QStringLiteral("Used to remove item(s) from the list."));
-    connect(m_remover, &QPushButton::clicked, this, &QUELLAN::removeSelected);
 
     m_clearificater = new QPushButton(QStringLiteral("Clear"), m_client);
     m_clearificater->setObjectName(QStringLiteral("clearificater"));
     m_clearificater->setToolTip(
         QStringLiteral("Clears the list. You cannot undo this, so be careful."));
-    connect(m_clearificater, &QPushButton::clicked, this, &QUELLAN::clearList);
 
     // Screen readers announce each button by its caption and explain it with
     // its tooltip.
@@ -222,31 +220,101 @@ void QUELLAN::createMenus() {
     m_editinger = menuBar()->addMenu(QStringLiteral("&Edit"));
     m_undoafier = m_editinger->addAction(QStringLiteral("&Undo"));
     m_undoafier->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    m_undoafier->setEnabled(false);
     m_redoafier = m_editinger->addAction(QStringLiteral("&Redo"));
     m_redoafier->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    m_redoafier->setEnabled(false);
 
     m_serverser = menuBar()->addMenu(QStringLiteral("&Servers"));
     m_checkStatus = m_serverser->addAction(QStringLiteral("&Check status..."));
     m_checkStatus->setShortcut(QKeySequence(Qt::Key_F5));
-    connect(m_checkStatus, &QAction::triggered, this, &QUELLAN::showServerStatus);
 
     m_helperer = menuBar()->addMenu(QStringLiteral("&Help"));
     m_about = m_helperer->addAction(QStringLiteral("&About"));
+
+    // Named as the controls are, so that a test or an accessibility tool can
+    // find each one.
+    m_filerer->setObjectName(QStringLiteral("filerer"));
+    m_prefs->setObjectName(QStringLiteral("prefs"));
+    m_importer->setObjectName(QStringLiteral("importer"));
+    m_exporter->setObjectName(QStringLiteral("exporter"));
+    m_exitit->setObjectName(QStringLiteral("exitit"));
+    m_editinger->setObjectName(QStringLiteral("editinger"));
+    m_undoafier->setObjectName(QStringLiteral("undoafier"));
+    m_redoafier->setObjectName(QStringLiteral("redoafier"));
+    m_helperer->setObjectName(QStringLiteral("helperer"));
+    m_about->setObjectName(QStringLiteral("about"));
 
     // The list's own shortcuts (Ctrl+A selects all in a list) must not
     // swallow the menu's Undo and Redo.
     for (QAction *action : {m_undoafier, m_redoafier})
         action->setShortcutContext(Qt::WindowShortcut);
+}
+
+void QUELLAN::wire() {
+    connect(m_favs, &QTreeView::doubleClicked, this, &QUELLAN::editSelected);
+    connect(m_finderer, &QPushButton::clicked, this, &QUELLAN::runFinder);
+    connect(m_remover, &QPushButton::clicked, this, &QUELLAN::removeSelected);
+    connect(m_clearificater, &QPushButton::clicked, this, &QUELLAN::clearList);
 
     connect(m_prefs, &QAction::triggered, this, &QUELLAN::showPreferences);
-    connect(m_importer, &QAction::triggered, this, [this] { m_listFiles->importList(); });
-    connect(m_exporter, &QAction::triggered, this, [this] { m_listFiles->exportList(); });
+    connect(m_importer, &QAction::triggered, m_listFiles, &ListFileCommands::importList);
+    connect(m_exporter, &QAction::triggered, m_listFiles, &ListFileCommands::exportList);
     connect(m_exitit, &QAction::triggered, this, &QWidget::close);
-    connect(m_undoafier, &QAction::triggered, this, [this] { m_undo->undo(); });
-    connect(m_redoafier, &QAction::triggered, this, [this] { m_undo->redo(); });
+    connect(m_checkStatus, &QAction::triggered, this, &QUELLAN::showServerStatus);
     connect(m_about, &QAction::triggered, this, &QUELLAN::showAbout);
+
+    // Undo and Redo are usable exactly when the undo buffer says so.
+    m_undoafier->setEnabled(m_undo->canUndo());
+    m_redoafier->setEnabled(m_undo->canRedo());
+    connect(m_undo, &UndoBuffer::canUndoChanged, m_undoafier, &QAction::setEnabled);
+    connect(m_undo, &UndoBuffer::canRedoChanged, m_redoafier, &QAction::setEnabled);
+    connect(m_undoafier, &QAction::triggered, m_undo, &UndoBuffer::undo);
+    connect(m_redoafier, &QAction::triggered, m_undo, &UndoBuffer::redo);
+
+    connect(m_finder, &Finder::started, this, &QUELLAN::finderStarted);
+    // Painted once the scan is over: see finderStarted().
+    connect(m_finder, &Finder::scanFinished, this, [this] { m_favs->setUpdatesEnabled(true); });
+    connect(m_finder, &Finder::failed, this,
+            [this] { m_tbox->setPlainText(QStringLiteral("Somefink went wrong....")); });
+    connect(m_finder, &Finder::finished, this, &QUELLAN::finderFinished);
+}
+
+void QUELLAN::wire(Preferizer *preferizer) {
+    connect(preferizer, &Preferizer::folderChanged, this, &QWidget::close);
+    connect(preferizer, &Preferizer::endProgramRequested, this, &QUELLAN::endProgram);
+}
+
+void QUELLAN::wire(EditDialog *addserver) {
+    connect(addserver, &EditDialog::rowReplaced, this, &QUELLAN::selectRow);
+    connect(addserver, &EditDialog::closed, this, &QUELLAN::editDialogClosed);
+}
+
+void QUELLAN::setBusy(bool busy) {
+    // The one place this window is disabled and enabled again, for each
+    // command that runs beside it.
+    setEnabled(!busy);
+}
+
+void QUELLAN::runFinder() {
+    m_finder->run(m_tbox->toPlainText());
+}
+
+void QUELLAN::finderStarted() {
+    // Disabling the window takes the focus from its controls; the user gets
+    // it back where it was, in the paste box after an Enter.
+    m_focusBeforeRun = focusWidget();
+    setBusy(true);
+    // Repainting the list for every row added would cost many times the
+    // whole scan on a page full of addresses; it is painted once, at the end.
+    m_favs->setUpdatesEnabled(false);
+}
+
+void QUELLAN::finderFinished(bool closing) {
+    setBusy(false);
+    if (closing)
+        return;
+    activateWindow();
+    if (m_focusBeforeRun)
+        m_focusBeforeRun->setFocus();
 }
 
 void QUELLAN::setEndProgram(std::function<void()> endProgram) {
@@ -273,6 +341,9 @@ void QUELLAN::load() {
         show();
         if (openit(*this) == LoadOutcome::Closing)
             return;
+        // Loaded or not, the list changes from here on go through the undo
+        // file of the folder the loader chose.
+        m_undo->startFrom(m_globals.undoPath);
     }
 
     // A state the program never writes (a hand-edited 7, say) opens the
@@ -374,10 +445,6 @@ void QUELLAN::applyArrangement(const Arrangement &a) {
         m_favs->header()->resizeSection(column, toPixels(a.columns[column]));
 }
 
-bool QUELLAN::isSelected(int index) const {
-    return m_favs->selectionModel()->isRowSelected(index - 1, {});
-}
-
 int QUELLAN::selectedCount() const {
     return static_cast<int>(m_favs->selectionModel()->selectedRows().size());
 }
@@ -398,8 +465,9 @@ void QUELLAN::showPreferences() {
         m_preferizer->activateWindow();
         return;
     }
-    m_preferizer = new Preferizer(*this);
+    m_preferizer = new Preferizer(m_globals, m_dialogs, this);
     m_preferizer->setAttribute(Qt::WA_DeleteOnClose);
+    wire(m_preferizer);
     m_preferizer->show();
     // Opened from the keyboard, the dialog must take the keys that follow;
     // not every window manager gives a new window the focus by itself.
@@ -422,10 +490,25 @@ void QUELLAN::editSelected() {
     if (selectedCount() != 1)
         return;
     m_globals.editIndex = selectedIndex();
-    setEnabled(false);
-    m_addserver = new EditDialog(*this);
+    setBusy(true);
+    m_addserver = new EditDialog(*m_model, *m_undo, m_dialogs, this);
     m_addserver->setAttribute(Qt::WA_DeleteOnClose);
+    wire(m_addserver);
     m_addserver->openFor(m_globals.editIndex);
+}
+
+void QUELLAN::selectRow(int index) {
+    // A row taken out and put back is still the one the user sees chosen.
+    m_favs->selectionModel()->setCurrentIndex(m_model->index(index - 1, 0),
+                                              QItemSelectionModel::ClearAndSelect |
+                                                  QItemSelectionModel::Rows);
+}
+
+void QUELLAN::editDialogClosed() {
+    setBusy(false);
+    // Disabling the window took the focus from the list the dialog was
+    // opened from.
+    m_favs->setFocus();
 }
 
 void QUELLAN::removeSelected() {
@@ -531,7 +614,7 @@ bool QUELLAN::eventFilter(QObject *watched, QEvent *event) {
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             SettingsStore settings;
             if (settings.readNumber(SettingKeys::Addonenter, 1) == 1)
-                m_finder->run();
+                runFinder();
         }
         // The paste box still receives the key.
     }

@@ -43,11 +43,8 @@ public:
     // The window's outer size in twips, as the layout and the settings mean it.
     int outerHeight() const;
     int outerWidth() const;
-    void setOuterHeight(int twips);
-    void setOuterWidth(int twips);
 
     // Row selection in the list, 1-based.
-    bool isSelected(int index) const;
     int selectedCount() const;
     int selectedIndex() const;
     void redrawList();
@@ -61,19 +58,12 @@ public:
     ServerListModel *model() const { return m_model; }
     UndoBuffer *undoBuffer() const { return m_undo; }
     Finder *finder() const { return m_finder; }
-    ListFileCommands *listFiles() const { return m_listFiles; }
     QTreeView *favs() const { return m_favs; }
     QPlainTextEdit *tbox() const { return m_tbox; }
-    QPushButton *finderer() const { return m_finderer; }
-    QPushButton *clearificater() const { return m_clearificater; }
-    QPushButton *remover() const { return m_remover; }
     QAction *undoafier() const { return m_undoafier; }
     QAction *redoafier() const { return m_redoafier; }
-    QAction *prefsAction() const { return m_prefs; }
     QAction *importer() const { return m_importer; }
     QAction *exporter() const { return m_exporter; }
-    QAction *exitit() const { return m_exitit; }
-    QAction *aboutAction() const { return m_about; }
     Preferizer *preferizer() const;
     EditDialog *addserver() const;
     QAction *checkStatusAction() const { return m_checkStatus; }
@@ -85,7 +75,6 @@ public:
     void removeSelected();
     // Clears the list after a warning (undoable).
     void clearList();
-    void showAbout();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -95,6 +84,22 @@ protected:
 private:
     void createControls();
     void createMenus();
+    // Connects the commands' signals to the window, all in one place.
+    void wire();
+    // The same for the dialogs made when they are opened.
+    void wire(Preferizer *preferizer);
+    void wire(EditDialog *addserver);
+    // Disables this window while a command runs beside it, and enables it
+    // again.
+    void setBusy(bool busy);
+    void showAbout();
+    void setOuterHeight(int twips);
+    void setOuterWidth(int twips);
+    void runFinder();
+    void finderStarted();
+    void finderFinished(bool closing);
+    void selectRow(int index);
+    void editDialogClosed();
     void arrange();
     void place(QWidget *widget, const LayoutRules::Rect &rect);
     void applyArrangement(const LayoutRules::Arrangement &arrangement);
@@ -134,5 +139,6 @@ private:
     QPointer<Preferizer> m_preferizer;
     QPointer<EditDialog> m_addserver;
     QPointer<StatusWindow> m_statusWindow;
+    QPointer<QWidget> m_focusBeforeRun;
     bool m_arranging = false;
 };

@@ -115,8 +115,6 @@ LoadOutcome openit(QUELLAN &main) {
                                       "can be."),
                        snapshot));
     }
-    main.undoafier()->setEnabled(false);
-    main.redoafier()->setEnabled(false);
     g.listLoaded = 1;
     return LoadOutcome::Loaded;
 }

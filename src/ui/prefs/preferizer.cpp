@@ -5,7 +5,6 @@
 #include "app/messages.h"
 #include "app/onscreen.h"
 #include "app/programicon.h"
-#include "app/quellan.h"
 #include "app/userdialogs.h"
 #include "favfile/favfileformat.h"
 #include "favfile/gamepaths.h"
@@ -63,7 +62,8 @@ QString driveLabel(const QString &root) {
 
 } // namespace
 
-Preferizer::Preferizer(QUELLAN &main) : QDialog(&main), m_main(main) {
+Preferizer::Preferizer(Globaliserer &globals, UserDialogs &dialogs, QWidget *window)
+    : QDialog(window), m_globals(globals), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("preferizer"));
     setWindowTitle(QStringLiteral("Preferences"));
     setWindowIcon(programIcon());
@@ -197,7 +197,7 @@ void Preferizer::fitCaptions() {
 }
 
 void Preferizer::load() {
-    Globaliserer &g = m_main.globals();
+    Globaliserer &g = m_globals;
     const SettingsStore settings;
 
     g.prefsConfirmed = 0;
@@ -248,7 +248,7 @@ void Preferizer::showDrive() {
 void Preferizer::pickDrive(int index) {
     const QString root = m_driverer->itemData(index).toString();
     if (!QFileInfo(root).isDir()) {
-        m_main.dialogs().message(
+        m_dialogs.message(
             this, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
             QStringLiteral("%1 cannot be read. Insert a disk or choose another drive.").arg(root),
             QMessageBox::Ok);
@@ -259,8 +259,8 @@ void Preferizer::pickDrive(int index) {
 }
 
 Preferizer::Outcome Preferizer::confirm() {
-    Globaliserer &g = m_main.globals();
-    UserDialogs &dialogs = m_main.dialogs();
+    Globaliserer &g = m_globals;
+    UserDialogs &dialogs = m_dialogs;
 
     g.prefsConfirmed = 1;
 
@@ -325,7 +325,7 @@ Preferizer::Outcome Preferizer::confirm() {
                         QStringLiteral("Program restart required:"),
                         QStringLiteral("The program will now close."), QMessageBox::Ok);
         m_programEnded = true;
-        m_main.endProgram();
+        emit endProgramRequested();
         return Outcome::ProgramEnded;
     }
     settings.sync();
@@ -337,7 +337,7 @@ Preferizer::Outcome Preferizer::confirm() {
         g.folderChanged = 1;
         // The paths of this run still name the old folder, so its list is
         // saved there; the next start loads the new one.
-        m_main.close();
+        emit folderChanged();
         return Outcome::FolderChanged;
     }
     return Outcome::Stored;
@@ -371,7 +371,7 @@ void Preferizer::keyPressEvent(QKeyEvent *event) {
 }
 
 void Preferizer::closeEvent(QCloseEvent *event) {
-    const Globaliserer &g = m_main.globals();
+    const Globaliserer &g = m_globals;
     if (m_closingForExit || m_programEnded || g.firstRunFlag != 1) {
         event->accept();
         return;

@@ -8,8 +8,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QUELLAN;
 class FolderList;
+class UserDialogs;
+struct Globaliserer;
 
 // The Preferences dialog: the game folder and four options. On a first run it
 // is the only window, and confirming it ends the program; during a normal
@@ -17,7 +18,9 @@ class FolderList;
 class Preferizer : public QDialog {
     Q_OBJECT
 public:
-    explicit Preferizer(QUELLAN &main);
+    // Owned by `window`, which it stays above and asks to close through
+    // folderChanged().
+    Preferizer(Globaliserer &globals, UserDialogs &dialogs, QWidget *window);
     ~Preferizer() override;
 
     // Closes the dialog as part of the main window's closing, storing
@@ -29,6 +32,13 @@ public:
     QString folderPath() const;
     // Moves the folder list, and the drive selector with it, to `folder`.
     void showFolder(const QString &folder);
+
+signals:
+    // The game folder was changed and the settings stored: the main window
+    // must close, saving its list where it was loaded from.
+    void folderChanged();
+    // The first run is done: the program must end at once.
+    void endProgramRequested();
 
 public slots:
     // Escape closes the dialog the way its close box does, so that the first
@@ -59,7 +69,8 @@ private:
     // Sets the drive selector to the folder list's drive, leaving the list.
     void showDrive();
 
-    QUELLAN &m_main;
+    Globaliserer &m_globals;
+    UserDialogs &m_dialogs;
     bool m_closingForExit = false;
     bool m_programEnded = false;
 

@@ -1,8 +1,6 @@
 #include "editdialog.h"
 
-#include "app/globaliserer.h"
 #include "app/onscreen.h"
-#include "app/quellan.h"
 #include "app/userdialogs.h"
 #include "serverlist/addressscanner.h"
 #include "serverlist/serverlistmodel.h"
@@ -10,11 +8,9 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTreeView>
 
 #include <algorithm>
 
@@ -40,12 +36,11 @@ QString oneLine(QString text) {
 
 } // namespace
 
-EditDialog::EditDialog(QUELLAN &main)
-    // Owned by the main window, so it stays above it and has no taskbar
-    // entry of its own.
-    : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_main(main) {
+EditDialog::EditDialog(ServerListModel &model, UndoBuffer &undo, UserDialogs &dialogs,
+                       QWidget *window)
+    : QDialog(window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_model(model), m_undo(undo), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("addserver"));
     setWindowTitle(QStringLiteral("Edit favourite"));
     setModal(false);
@@ -80,8 +75,9 @@ EditDialog::EditDialog(QUELLAN &main)
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void EditDialog::openFor(int editIndex) {
-    const ServerEntry entry = m_main.model()->entryAt(editIndex);
+void EditDialog::openFor(int row) {
+    m_row = row;
+    const ServerEntry entry = m_model.entryAt(m_row);
     const QString address = oneLine(entry.address + u':' + entry.port);
     // The limit is on typing: a longer text from the favourites file is shown
     // whole rather than cut, so the user sees what is there.
@@ -89,7 +85,9 @@ void EditDialog::openFor(int editIndex) {
     m_ip->setText(address);
     m_sname->setText(oneLine(entry.name));
 
-    const QScreen *screen = m_main.screen() ? m_main.screen() : QGuiApplication::primaryScreen();
+    const QWidget *owner = parentWidget();
+    const QScreen *screen =
+        owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     const QPoint origin = screen ? screen->availableGeometry().topLeft() : QPoint();
     // 5025, 5265 twips from the top left of the screen, where it was placed.
     move(origin + QPoint(335, 351));
@@ -104,35 +102,30 @@ void EditDialog::confirm() {
     AddressScanner scanner;
     const std::optional<AddressScanner::Hit> hit = scanner.firstHit(m_ip->text());
     if (!hit) {
-        m_main.dialogs().message(this, UserDialogs::Icon::Warning, QStringLiteral("Invalid Entry:"),
-                                 kInvalid, QMessageBox::Ok);
+        m_dialogs.message(this, UserDialogs::Icon::Warning, QStringLiteral("Invalid Entry:"),
+                          kInvalid, QMessageBox::Ok);
         return;
     }
-    const int index = m_main.globals().editIndex;
-    if (m_main.model()->isListed(hit->address, hit->port, index)) {
+    if (m_model.isListed(hit->address, hit->port, m_row)) {
         const auto answer =
-            m_main.dialogs().message(this, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-                                     kSame, QMessageBox::Ok | QMessageBox::Cancel);
+            m_dialogs.message(this, UserDialogs::Icon::Warning, QStringLiteral("Warning:"), kSame,
+                              QMessageBox::Ok | QMessageBox::Cancel);
         if (answer == QMessageBox::Ok)
             close();
         return;
     }
     // The user has been told why; the dialog stays open with the texts as
     // typed, to try again or to cancel.
-    if (!m_main.undoBuffer()->prepundo())
+    if (!m_undo.prepundo())
         return;
-    replaceRow(index, hit->address, hit->port);
+    replaceRow(m_row, hit->address, hit->port);
     close();
 }
 
 void EditDialog::replaceRow(int index, const QString &address, const QString &port) {
-    ServerListModel &list = *m_main.model();
-    list.removeEntry(index);
-    list.insertEntry(index, {address, port, m_sname->text()});
-    // The row was taken out and put back; the user still sees it chosen.
-    QItemSelectionModel *selection = m_main.favs()->selectionModel();
-    selection->setCurrentIndex(list.index(index - 1, 0),
-                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_model.removeEntry(index);
+    m_model.insertEntry(index, {address, port, m_sname->text()});
+    emit rowReplaced(index);
 }
 
 void EditDialog::reject() {
@@ -140,9 +133,6 @@ void EditDialog::reject() {
 }
 
 void EditDialog::closeEvent(QCloseEvent *event) {
-    m_main.setEnabled(true);
-    // Disabling the main window took the focus from the list the dialog was
-    // opened from.
-    m_main.favs()->setFocus();
     event->accept();
+    emit closed();
 }

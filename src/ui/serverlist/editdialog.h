@@ -4,18 +4,24 @@
 
 class QLineEdit;
 class QPushButton;
-class QUELLAN;
+class ServerListModel;
+class UndoBuffer;
+class UserDialogs;
 
 // The edit dialog: changes the address, port and name of one row in place.
-// It is not modal; the main window is disabled while it is open and enabled
-// again on every way out.
+// It is not modal; the window that opens it keeps itself disabled until the
+// dialog says it has closed, which it does on every way out.
 class EditDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit EditDialog(QUELLAN &main);
+    // Owned by `window`, so it stays above it and has no taskbar entry of
+    // its own.
+    EditDialog(ServerListModel &model, UndoBuffer &undo, UserDialogs &dialogs, QWidget *window);
 
-    // Fills the boxes from row `editIndex` (1-based) and shows the dialog.
-    void openFor(int editIndex);
+    // Fills the boxes from row `row` (1-based), the row the dialog then
+    // edits, and shows the dialog.
+    void openFor(int row);
+    int row() const { return m_row; }
     // The Update button and Enter in either box.
     void confirm();
 
@@ -23,6 +29,12 @@ public:
     QLineEdit *sname() const { return m_sname; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
+
+signals:
+    // Row `row` (1-based) was replaced by the text of the boxes.
+    void rowReplaced(int row);
+    // The dialog has closed, whichever way.
+    void closed();
 
 public slots:
     // Escape: the same as Cancel.
@@ -34,7 +46,10 @@ protected:
 private:
     void replaceRow(int index, const QString &address, const QString &port);
 
-    QUELLAN &m_main;
+    ServerListModel &m_model;
+    UndoBuffer &m_undo;
+    UserDialogs &m_dialogs;
+    int m_row = 0;
     QLineEdit *m_ip = nullptr;
     QLineEdit *m_sname = nullptr;
     QPushButton *m_ok = nullptr;

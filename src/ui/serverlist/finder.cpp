@@ -1,6 +1,5 @@
 #include "finder.h"
 
-#include "app/quellan.h"
 #include "app/userdialogs.h"
 #include "serverlist/finderwalk.h"
 #include "serverlist/serverlistmodel.h"
@@ -10,10 +9,8 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMoveEvent>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
-#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>
@@ -65,7 +62,8 @@ private:
 
 } // namespace
 
-Finder::Finder(QUELLAN &main) : QObject(&main), m_main(main) {}
+Finder::Finder(ServerListModel &model, UndoBuffer &undo, UserDialogs &dialogs, QWidget *window)
+    : QObject(window), m_model(model), m_undo(undo), m_dialogs(dialogs), m_window(window) {}
 
 Finder::~Finder() {
     delete m_progr;
@@ -73,7 +71,7 @@ Finder::~Finder() {
 
 void Finder::showProgress(qsizetype length) {
     if (!m_progr) {
-        auto *window = new ProgressWindow(&m_main);
+        auto *window = new ProgressWindow(m_window);
         window->setObjectName(QStringLiteral("progr"));
         window->setWindowTitle(QStringLiteral("Progress...."));
         window->setFixedSize(185, 41);
@@ -88,7 +86,8 @@ void Finder::showProgress(qsizetype length) {
     m_prog->setValue(0);
     m_prog->setMaximum(static_cast<int>(std::min<qsizetype>(length, INT_MAX)));
 
-    const QScreen *screen = m_main.screen() ? m_main.screen() : QGuiApplication::primaryScreen();
+    const QScreen *screen =
+        m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
     QRect place(QPoint(), m_progr->size());
     if (screen)
         place.moveCenter(screen->geometry().center());
@@ -96,29 +95,21 @@ void Finder::showProgress(qsizetype length) {
     m_progr->show();
 }
 
-void Finder::run() {
+void Finder::run(const QString &text) {
     // The main window is disabled during a run, so only a caller inside the
     // run's own event processing could get here twice.
     if (m_running)
         return;
-    const QString text = m_main.tbox()->toPlainText();
     if (text.isEmpty())
         return;
 
     m_running = true;
     m_stopRequested = false;
-    // Disabling the window takes the focus from its controls; the user gets
-    // it back where it was, in the paste box after an Enter.
-    const QPointer<QWidget> focus = m_main.focusWidget();
     showProgress(text.size());
-    m_main.setEnabled(false);
+    emit started();
     // Disabling a window disables the windows it owns as well.
     m_progr->setEnabled(true);
 
-    // Repainting the list for every row added would cost many times the
-    // whole scan on a page full of addresses; it is painted once, at the end.
-    const QPointer<QTreeView> favs = m_main.favs();
-    favs->setUpdatesEnabled(false);
     int added = 0;
     m_sinceFlush.start();
     Ending ending = scan(text, added);
@@ -129,19 +120,18 @@ void Finder::run() {
     m_running = false;
     if (ending != Ending::Stopped && added > 1 && !snapshotBeforeLastRow(added))
         ending = Ending::Failed;
-    if (favs)
-        favs->setUpdatesEnabled(true);
+    emit scanFinished();
     if (ending == Ending::Stopped) {
         // The main window is closing: its favourites are saved and the undo
         // buffer is gone, so nothing more is written.
-        m_main.setEnabled(true);
+        emit finished(true);
         return;
     }
-    end(ending == Ending::Failed, focus);
+    end(ending == Ending::Failed);
 }
 
 Finder::Ending Finder::scan(const QString &text, int &added) {
-    const ServerListModel &list = *m_main.model();
+    const ServerListModel &list = m_model;
     FinderWalk walk(text, [&list](QStringView address, QStringView port) {
         return list.isListed(address.toString(), port.toString());
     });
@@ -164,7 +154,7 @@ Finder::Ending Finder::scan(const QString &text, int &added) {
         // undone, so the ones between are never written. The first is
         // written at once all the same: a buffer that cannot be written
         // must stop the run before the list changes.
-        if (added == 0 && !m_main.undoBuffer()->prepundo())
+        if (added == 0 && !m_undo.prepundo())
             return Ending::Failed;
         m_found.append({hit->address, hit->port, kAddedName});
         ++added;
@@ -177,16 +167,16 @@ Finder::Ending Finder::scan(const QString &text, int &added) {
 
 void Finder::flushFoundRows() {
     if (!m_found.isEmpty())
-        m_main.model()->appendEntries(m_found);
+        m_model.appendEntries(m_found);
     m_found.clear();
     m_sinceFlush.restart();
 }
 
 bool Finder::snapshotBeforeLastRow(int added) {
-    ServerListModel &list = *m_main.model();
+    ServerListModel &list = m_model;
     ServerEntries before = list.entries();
     before.removeLast();
-    if (m_main.undoBuffer()->prepundo(before))
+    if (m_undo.prepundo(before))
         return true;
     // The user has just been told that the list was not changed: without
     // the snapshot, the rows of this run could not be taken back one by one.
@@ -197,16 +187,13 @@ bool Finder::snapshotBeforeLastRow(int added) {
     return false;
 }
 
-void Finder::end(bool failed, QWidget *focus) {
-    if (failed) {
-        m_main.dialogs().message(&m_main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-                                 QStringLiteral("Too much text! Probably..."), QMessageBox::Ok);
-        m_main.tbox()->setPlainText(QStringLiteral("Somefink went wrong...."));
+void Finder::end(bool wentWrong) {
+    if (wentWrong) {
+        m_dialogs.message(m_window, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
+                          QStringLiteral("Too much text! Probably..."), QMessageBox::Ok);
+        emit failed();
     }
-    m_main.setEnabled(true);
-    m_main.activateWindow();
-    if (focus)
-        focus->setFocus();
+    emit finished(false);
     m_progr->hide();
 }
 

@@ -8,20 +8,25 @@
 
 class QProgressBar;
 class QString;
-class QUELLAN;
 class QWidget;
+class ServerListModel;
+class UndoBuffer;
+class UserDialogs;
 
-// The address finder: walks the paste box's text with the address scanner
-// and adds every address and port not yet listed as a new row, under a small
-// progress window, with the main window disabled while it runs.
+// The address finder: walks a text with the address scanner and adds every
+// address and port not yet listed as a new row, under a small progress
+// window. It says when a run starts and ends; the window it works for keeps
+// itself disabled in between.
 class Finder : public QObject {
     Q_OBJECT
 public:
-    explicit Finder(QUELLAN &main);
+    // `window` owns the finder and its progress window, and is the parent of
+    // its messages.
+    Finder(ServerListModel &model, UndoBuffer &undo, UserDialogs &dialogs, QWidget *window);
     ~Finder() override;
 
-    // Runs the finder on the current text of the paste box.
-    void run();
+    // Runs the finder on `text`. An empty text does nothing at all.
+    void run(const QString &text);
     // Closes the progress window; the main window does this when it closes.
     // A run in progress then stops adding rows and writes nothing more.
     void closeProgress();
@@ -34,15 +39,28 @@ public:
     QWidget *progr() const;
     QProgressBar *prog() const;
 
+signals:
+    // A run begins: the progress window is up and nothing is found yet.
+    void started();
+    // The scan is over and its rows are in the list, which can be painted.
+    void scanFinished();
+    // The run failed and the user has been told so.
+    void failed();
+    // The run is over. `closing` when the window's closing stopped it.
+    void finished(bool closing);
+
 private:
     enum class Ending { Finished, Failed, Stopped, Destroyed };
 
     void showProgress(qsizetype length);
     Ending scan(const QString &text, int &added);
     bool snapshotBeforeLastRow(int added);
-    void end(bool failed, QWidget *focus);
+    void end(bool wentWrong);
 
-    QUELLAN &m_main;
+    ServerListModel &m_model;
+    UndoBuffer &m_undo;
+    UserDialogs &m_dialogs;
+    QWidget *m_window;
     QPointer<QWidget> m_progr;
     QProgressBar *m_prog = nullptr;
     bool m_running = false;

@@ -1,53 +1,64 @@
 #include "undobuffer.h"
 
-#include "app/globaliserer.h"
 #include "app/messages.h"
-#include "app/quellan.h"
 #include "app/userdialogs.h"
 #include "serverlist/serverlistmodel.h"
 #include "serverlist/undofile.h"
 
-#include <QAction>
+#include <QWidget>
 
-UndoBuffer::UndoBuffer(QUELLAN &main) : QObject(&main), m_main(main) {}
+UndoBuffer::UndoBuffer(ServerListModel &model, UserDialogs &dialogs, QWidget *window)
+    : QObject(window), m_model(model), m_dialogs(dialogs), m_window(window) {}
+
+void UndoBuffer::startFrom(const QString &path) {
+    m_path = path;
+    setState(false, false);
+}
+
+void UndoBuffer::setState(bool canUndo, bool canRedo) {
+    const bool undoChanged = canUndo != m_canUndo;
+    const bool redoChanged = canRedo != m_canRedo;
+    m_canUndo = canUndo;
+    m_canRedo = canRedo;
+    if (undoChanged)
+        emit canUndoChanged(canUndo);
+    if (redoChanged)
+        emit canRedoChanged(canRedo);
+}
 
 void UndoBuffer::warn(const QString &what, const FileResult &failure) {
-    m_main.dialogs().message(&m_main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-                             describeFileFailure(what, failure), QMessageBox::Ok);
+    m_dialogs.message(m_window, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
+                      describeFileFailure(what, failure), QMessageBox::Ok);
 }
 
 bool UndoBuffer::prepundo() {
-    return prepundo(m_main.model()->entries());
+    return prepundo(m_model.entries());
 }
 
 bool UndoBuffer::prepundo(const ServerEntries &snapshot) {
-    const FileResult written = UndoFile::writeSnapshot(m_main.globals().undoPath, snapshot);
+    const FileResult written = UndoFile::writeSnapshot(m_path, snapshot);
     if (!written) {
         warn(QStringLiteral("The undo buffer could not be written, so the list was not changed."),
              written);
         return false;
     }
-    m_main.undoafier()->setEnabled(true);
-    m_main.redoafier()->setEnabled(false);
+    setState(true, false);
     return true;
 }
 
 void UndoBuffer::undo() {
-    const QString &path = m_main.globals().undoPath;
-    m_main.undoafier()->setEnabled(false);
-    m_main.redoafier()->setEnabled(true);
+    setState(false, true);
 
     // The undo section is read before the redo section goes in after it: a
     // section cut short by a change from outside would otherwise run on into
     // the redo section and read its lines as entries.
     FileResult error;
-    const UndoFile::Section section = UndoFile::readUndo(path, &error);
-    const FileResult appended = UndoFile::appendRedo(path, m_main.model()->entries());
+    const UndoFile::Section section = UndoFile::readUndo(m_path, &error);
+    const FileResult appended = UndoFile::appendRedo(m_path, m_model.entries());
     if (!appended) {
         // Without the redo section the list of this moment could not be
         // brought back, so nothing is undone.
-        m_main.undoafier()->setEnabled(true);
-        m_main.redoafier()->setEnabled(false);
+        setState(true, false);
         warn(QStringLiteral("The undo buffer could not be written, so nothing was undone."),
              appended);
         return;
@@ -56,12 +67,10 @@ void UndoBuffer::undo() {
 }
 
 void UndoBuffer::redo() {
-    const QString &path = m_main.globals().undoPath;
-    m_main.undoafier()->setEnabled(true);
-    m_main.redoafier()->setEnabled(false);
+    setState(true, false);
 
     FileResult error;
-    const UndoFile::Section section = UndoFile::readNewestRedo(path, &error);
+    const UndoFile::Section section = UndoFile::readNewestRedo(m_path, &error);
     restore(section, error, QStringLiteral("redone"));
 }
 
@@ -79,10 +88,9 @@ void UndoBuffer::restore(const UndoFile::Section &section, const FileResult &err
     // Half a list is worse than none: a damaged section changes nothing.
     if (!section.complete) {
         warn(QStringLiteral("The undo buffer is damaged, so nothing was %1.").arg(done),
-             FileResult::failure(m_main.globals().undoPath,
-                                 QStringLiteral("The file ends inside an entry.")));
+             FileResult::failure(m_path, QStringLiteral("The file ends inside an entry.")));
         return;
     }
-    m_main.model()->replaceEntries(section.entries);
-    m_main.redrawList();
+    // The model's reset repaints the list.
+    m_model.replaceEntries(section.entries);
 }
