@@ -30,8 +30,9 @@ public:
                                                 const QString &text,
                                                 QMessageBox::StandardButtons buttons) = 0;
 
-    // Shows the shared import/export dialog. Returns false when the user
-    // cancelled; otherwise request.fileName holds the chosen path.
+    // Shows the shared import/export dialog once. Returns false when the
+    // user cancelled; otherwise request.fileName holds the chosen path, which
+    // need not exist.
     virtual bool chooseFile(QWidget *parent, FileRequest &request) = 0;
 };
 

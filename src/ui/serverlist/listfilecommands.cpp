@@ -47,6 +47,28 @@ bool isKeptFile(const QString &chosen, const QString &hlPath, const Globaliserer
     return false;
 }
 
+// Shows the file dialog until the user cancels or settles on a file: a name
+// that does not exist is used only once the user agrees to create it, and
+// otherwise the dialog opens again where it was, with the name kept.
+bool chooseFile(UserDialogs &dialogs, QWidget *parent, UserDialogs::FileRequest &request) {
+    for (;;) {
+        if (!dialogs.chooseFile(parent, request))
+            return false;
+        const QFileInfo chosen(request.fileName);
+        if (chosen.exists())
+            return true;
+        const auto answer =
+            dialogs.message(parent, UserDialogs::Icon::Warning, request.title,
+                            QStringLiteral("%1\nThis file does not exist.\nCreate the file?")
+                                .arg(chosen.fileName()),
+                            QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::Yes)
+            return true;
+        request.folder = QDir::toNativeSeparators(chosen.absolutePath());
+        request.fileName = chosen.fileName();
+    }
+}
+
 } // namespace
 
 ListFileCommands::ListFileCommands(QUELLAN &main) : QObject(&main), m_main(main) {}
@@ -59,9 +81,11 @@ void ListFileCommands::exportList() {
     request.folder = GamePaths::dialogFolder(hlPath);
     MainWindowDisabled disabled(m_main);
     request.filter = kFilter;
+    const QString folder = request.folder;
     for (;;) {
+        request.folder = folder;
         request.fileName = QStringLiteral("export1");
-        if (!m_main.dialogs().chooseFile(&m_main, request))
+        if (!chooseFile(m_main.dialogs(), &m_main, request))
             return;
         if (!isKeptFile(request.fileName, hlPath, m_main.globals()))
             break;
@@ -98,7 +122,7 @@ void ListFileCommands::importList() {
     request.folder = GamePaths::dialogFolder(SettingsStore().readSetting(SettingKeys::HLPath));
     MainWindowDisabled disabled(m_main);
     request.filter = kFilter;
-    if (!m_main.dialogs().chooseFile(&m_main, request))
+    if (!chooseFile(m_main.dialogs(), &m_main, request))
         return;
 
     // A file that cannot be opened or read, or an empty one, ends the import
