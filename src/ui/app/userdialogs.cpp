@@ -22,6 +22,11 @@ QMessageBox::Icon toQt(UserDialogs::Icon icon) {
 
 } // namespace
 
+void warn(UserDialogs &dialogs, QWidget *parent, const QString &text) {
+    dialogs.message(parent, UserDialogs::Icon::Warning, QStringLiteral("Warning:"), text,
+                    QMessageBox::Ok);
+}
+
 QtUserDialogs::QtUserDialogs() = default;
 
 QtUserDialogs::~QtUserDialogs() {

@@ -36,6 +36,10 @@ public:
     virtual bool chooseFile(QWidget *parent, FileRequest &request) = 0;
 };
 
+// The warning that most failures are told by: the title "Warning:", the
+// warning icon and an OK button.
+void warn(UserDialogs &dialogs, QWidget *parent, const QString &text);
+
 // The real dialogs.
 class QtUserDialogs : public UserDialogs {
 public:

@@ -17,15 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-
-void warn(QUELLAN &main, const QString &text) {
-    main.dialogs().message(&main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"), text,
-                           QMessageBox::Ok);
-}
-
-} // namespace
-
 LoadOutcome openit(QUELLAN &main) {
     Globaliserer &g = main.globals();
     SettingsStore settings;
@@ -43,13 +34,11 @@ LoadOutcome openit(QUELLAN &main) {
     if (g.folderLock.take(GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kLock))) ==
         FolderLock::Outcome::HeldElsewhere) {
         main.hide();
-        main.dialogs().message(
-            nullptr, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-            QStringLiteral("The favourites in this folder are already open in another copy of "
-                           "The Tallowmere. Only one copy at a time can edit them, so this copy "
-                           "will now close.\n\n") +
-                QDir::toNativeSeparators(QFileInfo(g.favsPath).absolutePath()),
-            QMessageBox::Ok);
+        warn(main.dialogs(), nullptr,
+             QStringLiteral("The favourites in this folder are already open in another copy of "
+                            "The Tallowmere. Only one copy at a time can edit them, so this copy "
+                            "will now close.\n\n") +
+                 QDir::toNativeSeparators(QFileInfo(g.favsPath).absolutePath()));
         // Not through the window's closing logic: it would store this copy's
         // window size over the other copy's.
         main.endProgram();
@@ -57,8 +46,9 @@ LoadOutcome openit(QUELLAN &main) {
     }
 
     if (settings.readNumber(SettingKeys::CheckforHLexe, 1) == 1 && !QFile::exists(exePath)) {
-        warn(main, QStringLiteral("Can't find an HL executable. FirstRun will now be set to 1, "
-                                  "so you can reconfigure at restart."));
+        warn(main.dialogs(), &main,
+             QStringLiteral("Can't find an HL executable. FirstRun will now be set to 1, "
+                            "so you can reconfigure at restart."));
         settings.writeSetting(SettingKeys::FirstRun, QStringLiteral("1"));
         settings.sync();
         main.close();
@@ -67,28 +57,32 @@ LoadOutcome openit(QUELLAN &main) {
 
     FavFile::WholeCheck check = FavFile::checkWhole(g.favsPath);
     if (!check.result) {
-        warn(main, describeFileFailure(QStringLiteral("Looks as if somefings gorn wrong! Bugger. "
-                                                      "Check preferences and try again."),
-                                       check.result));
+        warn(main.dialogs(), &main,
+             describeFileFailure(QStringLiteral("Looks as if somefings gorn wrong! Bugger. "
+                                                "Check preferences and try again."),
+                                 check.result));
         return LoadOutcome::NotLoaded;
     }
 
     if (!check.whole) {
         if (settings.readNumber(SettingKeys::Attemptrepair, 1) != 1) {
-            warn(main, QStringLiteral("It seems this program crashed previously, damaging your "
-                                      "favsvrs.dat file. You have chosen not to allow repair. The "
-                                      "program will now close."));
+            warn(main.dialogs(), &main,
+                 QStringLiteral("It seems this program crashed previously, damaging your "
+                                "favsvrs.dat file. You have chosen not to allow repair. The "
+                                "program will now close."));
             main.close();
             return LoadOutcome::Closing;
         }
-        warn(main, QStringLiteral("It seems this program crashed previously, damaging your "
-                                  "favsvrs.dat file. The file will now be repaired."));
+        warn(main.dialogs(), &main,
+             QStringLiteral("It seems this program crashed previously, damaging your "
+                            "favsvrs.dat file. The file will now be repaired."));
         const FileResult repaired = FavFile::repair(g.favsPath, check);
         if (!repaired) {
-            warn(main, describeFileFailure(
-                           QStringLiteral("The favourites file could not be repaired, so it was "
-                                          "not loaded and will not be saved."),
-                           repaired));
+            warn(main.dialogs(), &main,
+                 describeFileFailure(
+                     QStringLiteral("The favourites file could not be repaired, so it was "
+                                    "not loaded and will not be saved."),
+                     repaired));
             return LoadOutcome::NotLoaded;
         }
     }
@@ -96,10 +90,11 @@ LoadOutcome openit(QUELLAN &main) {
     const QString version = settings.readSetting(SettingKeys::HLVersion, QStringLiteral("1.1.0.4"));
     const FavFile::SplitResult split = FavFile::split(g.favsPath, g.tempPath, version);
     if (!split.result) {
-        warn(main, describeFileFailure(
-                       QStringLiteral("The favourites could not be loaded, so the list is empty "
-                                      "and favsvrs.dat will be left as it is."),
-                       split.result));
+        warn(main.dialogs(), &main,
+             describeFileFailure(
+                 QStringLiteral("The favourites could not be loaded, so the list is empty "
+                                "and favsvrs.dat will be left as it is."),
+                 split.result));
         return LoadOutcome::NotLoaded;
     }
     g.saveVersion = split.saveVersion;
@@ -109,11 +104,12 @@ LoadOutcome openit(QUELLAN &main) {
 
     const FileResult snapshot = UndoFile::writeSnapshot(g.undoPath, main.model()->entries());
     if (!snapshot) {
-        warn(main, describeFileFailure(
-                       QStringLiteral("The undo buffer could not be written. Your favourites are "
-                                      "loaded, but changes to the list cannot be made until it "
-                                      "can be."),
-                       snapshot));
+        warn(main.dialogs(), &main,
+             describeFileFailure(
+                 QStringLiteral("The undo buffer could not be written. Your favourites are "
+                                "loaded, but changes to the list cannot be made until it "
+                                "can be."),
+                 snapshot));
     }
     main.undoafier()->setEnabled(false);
     main.redoafier()->setEnabled(false);

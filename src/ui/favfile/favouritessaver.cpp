@@ -14,11 +14,6 @@
 
 namespace {
 
-void warn(QUELLAN &main, const QString &text) {
-    main.dialogs().message(&main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"), text,
-                           QMessageBox::Ok);
-}
-
 // The game rewrites favsvrs.dat when it exits, so a player who runs both
 // would lose what the game wrote if the list simply replaced the file. The
 // merge keeps both and is what Enter chooses.
@@ -64,10 +59,11 @@ bool saveFavourites(QUELLAN &main) {
                                  "your favourites were not saved and the program stays open.")
                 : QStringLiteral("favsvrs.dat can no longer be read, so your favourites were not "
                                  "saved and the program stays open.");
-        warn(main, describeFileFailure(
-                       what + QStringLiteral(" Put the file back and close again, export your "
-                                             "list (File > Export list...), or answer No."),
-                       check.result));
+        warn(main.dialogs(), &main,
+             describeFileFailure(
+                 what + QStringLiteral(" Put the file back and close again, export your "
+                                       "list (File > Export list...), or answer No."),
+                 check.result));
         return false;
     }
     case FavFile::OutsideChange::Changed: {
@@ -86,10 +82,11 @@ bool saveFavourites(QUELLAN &main) {
     if (!saved) {
         // The list is the only copy of the favourites now: keep the window
         // open so the user can mend the cause, export the list or answer No.
-        warn(main, describeFileFailure(
-                       QStringLiteral("Your favourites could not be saved, so favsvrs.dat was "
-                                      "left as it was and the program stays open."),
-                       saved));
+        warn(main.dialogs(), &main,
+             describeFileFailure(
+                 QStringLiteral("Your favourites could not be saved, so favsvrs.dat was "
+                                "left as it was and the program stays open."),
+                 saved));
         return false;
     }
     return true;

@@ -89,24 +89,20 @@ void ListFileCommands::exportList() {
             return;
         if (!isKeptFile(request.fileName, hlPath, m_main.globals()))
             break;
-        m_main.dialogs().message(
-            &m_main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-            QStringLiteral("%1\n\nThis is, or leads to, one of the files that Half-Life and The "
-                           "Tallowmere keep in the game folder (favsvrs.dat, tempsvrs.dat, "
-                           "undofile.fud, favsvrs.bak, tallowmere.lock). Exporting to it would "
-                           "replace that file "
-                           "with a list file: the game would lose its servers or could no longer "
-                           "read them. Please choose another name.")
-                .arg(QDir::toNativeSeparators(request.fileName)),
-            QMessageBox::Ok);
+        warn(m_main.dialogs(), &m_main,
+             QStringLiteral("%1\n\nThis is, or leads to, one of the files that Half-Life and The "
+                            "Tallowmere keep in the game folder (favsvrs.dat, tempsvrs.dat, "
+                            "undofile.fud, favsvrs.bak, tallowmere.lock). Exporting to it would "
+                            "replace that file "
+                            "with a list file: the game would lose its servers or could no longer "
+                            "read them. Please choose another name.")
+                 .arg(QDir::toNativeSeparators(request.fileName)));
     }
 
     const FileResult written = ListFile::write(request.fileName, m_main.model()->entries());
     if (!written) {
-        m_main.dialogs().message(
-            &m_main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-            describeFileFailure(QStringLiteral("The list could not be exported."), written),
-            QMessageBox::Ok);
+        warn(m_main.dialogs(), &m_main,
+             describeFileFailure(QStringLiteral("The list could not be exported."), written));
         return;
     }
     m_main.dialogs().message(&m_main, UserDialogs::Icon::Information, QStringLiteral("Notice:"),
@@ -135,8 +131,7 @@ void ListFileCommands::importList() {
     if (!in.readLine(first))
         return;
     if (!first.startsWith('*')) {
-        m_main.dialogs().message(&m_main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-                                 QStringLiteral("Invalid file!"), QMessageBox::Ok);
+        warn(m_main.dialogs(), &m_main, QStringLiteral("Invalid file!"));
         return;
     }
     if (!m_main.undoBuffer()->prepundo())
