@@ -110,7 +110,13 @@ void ListFilesTest::aNewFileIsUsedOnlyAfterYes() {
     if (!yes)
         f.dialogs->files.enqueue(existing);
     f.dialogs->answers.enqueue(static_cast<QMessageBox::StandardButton>(answer));
+    // The main window takes no input until the command is over.
+    bool enabledMeanwhile = false;
+    f.dialogs->onMessage = [&](const ScriptedDialogs::Shown &) {
+        enabledMeanwhile = enabledMeanwhile || f.window->isEnabled();
+    };
     (exporting ? f.window->exporter() : f.window->importer())->trigger();
+    QVERIFY(!enabledMeanwhile);
 
     QVERIFY(!f.dialogs->shown.isEmpty());
     const auto &question = f.dialogs->shown[0];

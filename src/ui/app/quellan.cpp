@@ -124,7 +124,9 @@ QUELLAN::QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent)
     createMenus();
     m_undo = new UndoBuffer(*this);
     m_finder = new Finder(*this);
-    m_listFiles = new ListFileCommands(*this);
+    m_listFiles = new ListFileCommands(*m_model, *m_undo, m_dialogs, m_globals, this);
+    connect(m_listFiles, &ListFileCommands::started, this, [this] { setEnabled(false); });
+    connect(m_listFiles, &ListFileCommands::finished, this, [this] { setEnabled(true); });
 
     // The smallest size the layout allows, so that dragging the border
     // never fights the layout.

@@ -2,7 +2,6 @@
 
 #include "app/globaliserer.h"
 #include "app/messages.h"
-#include "app/quellan.h"
 #include "app/userdialogs.h"
 #include "favfile/gamepaths.h"
 #include "serverlist/listfile.h"
@@ -21,13 +20,16 @@ namespace {
 
 const QString kFilter = QStringLiteral("Server List Export Files (*.fsv)");
 
-// Enables the main window again on every way out of a command.
-struct MainWindowDisabled {
-    explicit MainWindowDisabled(QUELLAN &main) : m_main(main) { m_main.setEnabled(false); }
-    ~MainWindowDisabled() { m_main.setEnabled(true); }
-    MainWindowDisabled(const MainWindowDisabled &) = delete;
-    MainWindowDisabled &operator=(const MainWindowDisabled &) = delete;
-    QUELLAN &m_main;
+// Says that a command has begun, and that it has ended on every way out.
+class Running {
+public:
+    explicit Running(ListFileCommands &command) : m_command(command) { emit m_command.started(); }
+    ~Running() { emit m_command.finished(); }
+    Running(const Running &) = delete;
+    Running &operator=(const Running &) = delete;
+
+private:
+    ListFileCommands &m_command;
 };
 
 // Whether `chosen` is, or leads to, one of the files that the game and the
@@ -71,7 +73,10 @@ bool chooseFile(UserDialogs &dialogs, QWidget *parent, UserDialogs::FileRequest 
 
 } // namespace
 
-ListFileCommands::ListFileCommands(QUELLAN &main) : QObject(&main), m_main(main) {}
+ListFileCommands::ListFileCommands(ServerListModel &model, UndoBuffer &undo, UserDialogs &dialogs,
+                                   const Globaliserer &globals, QWidget *window)
+    : QObject(window), m_model(model), m_undo(undo), m_dialogs(dialogs), m_globals(globals),
+      m_window(window) {}
 
 void ListFileCommands::exportList() {
     UserDialogs::FileRequest request;
@@ -79,17 +84,17 @@ void ListFileCommands::exportList() {
     request.title = QStringLiteral("Export to...");
     const QString hlPath = SettingsStore().readSetting(SettingKeys::HLPath);
     request.folder = GamePaths::dialogFolder(hlPath);
-    MainWindowDisabled disabled(m_main);
+    Running running(*this);
     request.filter = kFilter;
     const QString folder = request.folder;
     for (;;) {
         request.folder = folder;
         request.fileName = QStringLiteral("export1");
-        if (!chooseFile(m_main.dialogs(), &m_main, request))
+        if (!chooseFile(m_dialogs, m_window, request))
             return;
-        if (!isKeptFile(request.fileName, hlPath, m_main.globals()))
+        if (!isKeptFile(request.fileName, hlPath, m_globals))
             break;
-        warn(m_main.dialogs(), &m_main,
+        warn(m_dialogs, m_window,
              QStringLiteral("%1\n\nThis is, or leads to, one of the files that Half-Life and The "
                             "Tallowmere keep in the game folder (favsvrs.dat, tempsvrs.dat, "
                             "undofile.fud, favsvrs.bak, tallowmere.lock). Exporting to it would "
@@ -99,16 +104,16 @@ void ListFileCommands::exportList() {
                  .arg(QDir::toNativeSeparators(request.fileName)));
     }
 
-    const FileResult written = ListFile::write(request.fileName, m_main.model()->entries());
+    const FileResult written = ListFile::write(request.fileName, m_model.entries());
     if (!written) {
-        warn(m_main.dialogs(), &m_main,
+        warn(m_dialogs, m_window,
              describeFileFailure(QStringLiteral("The list could not be exported."), written));
         return;
     }
-    m_main.dialogs().message(&m_main, UserDialogs::Icon::Information, QStringLiteral("Notice:"),
-                             QStringLiteral("Your servers list has been exported to: ") +
-                                 QDir::toNativeSeparators(request.fileName),
-                             QMessageBox::Ok);
+    m_dialogs.message(m_window, UserDialogs::Icon::Information, QStringLiteral("Notice:"),
+                      QStringLiteral("Your servers list has been exported to: ") +
+                          QDir::toNativeSeparators(request.fileName),
+                      QMessageBox::Ok);
 }
 
 void ListFileCommands::importList() {
@@ -116,9 +121,9 @@ void ListFileCommands::importList() {
     request.kind = UserDialogs::FileRequest::Kind::Open;
     request.title = QStringLiteral("Import from...");
     request.folder = GamePaths::dialogFolder(SettingsStore().readSetting(SettingKeys::HLPath));
-    MainWindowDisabled disabled(m_main);
+    Running running(*this);
     request.filter = kFilter;
-    if (!chooseFile(m_main.dialogs(), &m_main, request))
+    if (!chooseFile(m_dialogs, m_window, request))
         return;
 
     // A file that cannot be opened or read, or an empty one, ends the import
@@ -131,17 +136,16 @@ void ListFileCommands::importList() {
     if (!in.readLine(first))
         return;
     if (!first.startsWith('*')) {
-        warn(m_main.dialogs(), &m_main, QStringLiteral("Invalid file!"));
+        warn(m_dialogs, m_window, QStringLiteral("Invalid file!"));
         return;
     }
-    if (!m_main.undoBuffer()->prepundo())
+    if (!m_undo.prepundo())
         return;
     // Rows merged before a block cut short stay; the snapshot lets Undo take
     // the whole import back.
-    if (!m_main.model()->readBlocks(in, true))
+    if (!m_model.readBlocks(in, true))
         return;
-    m_main.redrawList();
-    m_main.dialogs().message(&m_main, UserDialogs::Icon::Information, QStringLiteral("Success:"),
-                             QStringLiteral("File imported: Any duplicates were not added."),
-                             QMessageBox::Ok);
+    m_dialogs.message(m_window, UserDialogs::Icon::Information, QStringLiteral("Success:"),
+                      QStringLiteral("File imported: Any duplicates were not added."),
+                      QMessageBox::Ok);
 }
