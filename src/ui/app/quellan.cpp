@@ -458,7 +458,7 @@ void QUELLAN::closeEvent(QCloseEvent *event) {
     // A finder run that this close interrupts has found rows the save must
     // include.
     m_finder->flushFoundRows();
-    if (!closeFavourites(*this)) {
+    if (!closeFavourites(*this, m_globals.gameFiles)) {
         event->ignore();
         return;
     }

@@ -22,9 +22,9 @@ LoadOutcome openit(QUELLAN &main) {
     SettingsStore settings;
 
     const QString hlPath = settings.readSetting(SettingKeys::HLPath);
-    g.favsPath = GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kFavourites));
-    g.tempPath = GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kScratch));
-    g.undoPath = GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kUndo));
+    const GameFiles files = GameFiles::inFolder(hlPath);
+    g.gameFiles = files;
+    g.undoPath = files.undoPath;
     const QString exePath = GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kGame));
 
     // Before anything in the folder is read or written: while another copy
@@ -38,7 +38,7 @@ LoadOutcome openit(QUELLAN &main) {
              QStringLiteral("The favourites in this folder are already open in another copy of "
                             "The Tallowmere. Only one copy at a time can edit them, so this copy "
                             "will now close.\n\n") +
-                 QDir::toNativeSeparators(QFileInfo(g.favsPath).absolutePath()));
+                 QDir::toNativeSeparators(QFileInfo(files.favsPath).absolutePath()));
         // Not through the window's closing logic: it would store this copy's
         // window size over the other copy's.
         main.endProgram();
@@ -55,7 +55,7 @@ LoadOutcome openit(QUELLAN &main) {
         return LoadOutcome::Closing;
     }
 
-    FavFile::WholeCheck check = FavFile::checkWhole(g.favsPath);
+    FavFile::WholeCheck check = FavFile::checkWhole(files.favsPath);
     if (!check.result) {
         warn(main.dialogs(), &main,
              describeFileFailure(QStringLiteral("Looks as if somefings gorn wrong! Bugger. "
@@ -76,7 +76,7 @@ LoadOutcome openit(QUELLAN &main) {
         warn(main.dialogs(), &main,
              QStringLiteral("It seems this program crashed previously, damaging your "
                             "favsvrs.dat file. The file will now be repaired."));
-        const FileResult repaired = FavFile::repair(g.favsPath, check);
+        const FileResult repaired = FavFile::repair(files.favsPath, check);
         if (!repaired) {
             warn(main.dialogs(), &main,
                  describeFileFailure(
@@ -88,7 +88,7 @@ LoadOutcome openit(QUELLAN &main) {
     }
 
     const QString version = settings.readSetting(SettingKeys::HLVersion, QStringLiteral("1.1.0.4"));
-    const FavFile::SplitResult split = FavFile::split(g.favsPath, g.tempPath, version);
+    const FavFile::SplitResult split = FavFile::split(files.favsPath, files.tempPath, version);
     if (!split.result) {
         warn(main.dialogs(), &main,
              describeFileFailure(

@@ -17,7 +17,7 @@ namespace {
 // The game rewrites favsvrs.dat when it exits, so a player who runs both
 // would lose what the game wrote if the list simply replaced the file. The
 // merge keeps both and is what Enter chooses.
-QMessageBox::StandardButton askAboutOutsideChange(QUELLAN &main) {
+QMessageBox::StandardButton askAboutOutsideChange(QUELLAN &main, const GameFiles &files) {
     const QString text =
         QStringLiteral(
             "favsvrs.dat has been changed by another program since The Tallowmere loaded it "
@@ -27,7 +27,7 @@ QMessageBox::StandardButton askAboutOutsideChange(QUELLAN &main) {
             "No: replace the file with your list alone; what was added to it is lost.\n"
             "Cancel: go back to the list without saving.\n\n"
             "Whichever you save, the file as it is now is kept in favsvrs.bak.")
-            .arg(QDir::toNativeSeparators(main.globals().favsPath));
+            .arg(QDir::toNativeSeparators(files.favsPath));
     return main.dialogs().message(&main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
                                   text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 }
@@ -35,19 +35,19 @@ QMessageBox::StandardButton askAboutOutsideChange(QUELLAN &main) {
 // Writes favsvrs.dat after Yes to the save question. Returns false when the
 // window must stay open: nothing was written, and the user has been told
 // why or chose to go back.
-bool saveFavourites(QUELLAN &main) {
+bool saveFavourites(QUELLAN &main, const GameFiles &files) {
     Globaliserer &g = main.globals();
-    const QString backup = GamePaths::backupFor(g.favsPath);
     const ServerEntries &rows = main.model()->entries();
 
     FavFile::OutsideChangeCheck check;
     if (g.loadedFile.known)
-        check = FavFile::checkOutsideChange(g.favsPath, g.loadedFile);
+        check = FavFile::checkOutsideChange(files.favsPath, g.loadedFile);
 
     FileResult saved;
     switch (check.change) {
     case FavFile::OutsideChange::None:
-        saved = FavFile::rebuild(g.favsPath, g.tempPath, rows, g.saveVersion, backup);
+        saved =
+            FavFile::rebuild(files.favsPath, files.tempPath, rows, g.saveVersion, files.backupPath);
         break;
     case FavFile::OutsideChange::Vanished:
     case FavFile::OutsideChange::Unreadable: {
@@ -67,12 +67,13 @@ bool saveFavourites(QUELLAN &main) {
         return false;
     }
     case FavFile::OutsideChange::Changed: {
-        const auto answer = askAboutOutsideChange(main);
+        const auto answer = askAboutOutsideChange(main, files);
         if (answer == QMessageBox::Yes)
-            saved = FavFile::rebuildMerged(g.favsPath, rows, g.loadedFile.favourites, g.saveVersion,
-                                           backup);
+            saved = FavFile::rebuildMerged(files.favsPath, rows, g.loadedFile.favourites,
+                                           g.saveVersion, files.backupPath);
         else if (answer == QMessageBox::No)
-            saved = FavFile::rebuild(g.favsPath, g.tempPath, rows, g.saveVersion, backup);
+            saved = FavFile::rebuild(files.favsPath, files.tempPath, rows, g.saveVersion,
+                                     files.backupPath);
         else
             return false;
         break;
@@ -94,7 +95,7 @@ bool saveFavourites(QUELLAN &main) {
 
 } // namespace
 
-bool closeFavourites(QUELLAN &main) {
+bool closeFavourites(QUELLAN &main, const GameFiles &files) {
     Globaliserer &g = main.globals();
     if (g.listLoaded != 1)
         return true;
@@ -108,10 +109,10 @@ bool closeFavourites(QUELLAN &main) {
     if (answer != QMessageBox::Yes && answer != QMessageBox::No)
         return false;
 
-    if (answer == QMessageBox::Yes && !saveFavourites(main))
+    if (answer == QMessageBox::Yes && !saveFavourites(main, files))
         return false;
-    QFile::remove(g.tempPath);
-    QFile::remove(g.undoPath);
+    QFile::remove(files.tempPath);
+    QFile::remove(files.undoPath);
     // Nothing of this copy's is left in the folder: another copy may have it.
     g.folderLock.release();
     return true;

@@ -36,11 +36,11 @@ private:
 // program keep in the game folder: the folder stored now, and the one the
 // favourites were loaded from. A list file written there would replace the
 // game's servers, or the program's own scratch files, with a list.
-bool isKeptFile(const QString &chosen, const QString &hlPath, const Globaliserer &g) {
+bool isKeptFile(const QString &chosen, const QString &hlPath, const GameFiles &loaded) {
     QStringList kept = GamePaths::keptFiles(hlPath);
-    if (!g.favsPath.isEmpty())
-        kept << g.favsPath << g.tempPath << g.undoPath << GamePaths::backupFor(g.favsPath)
-             << GamePaths::inFolder(QFileInfo(g.favsPath).path(),
+    if (!loaded.isEmpty())
+        kept << loaded.favsPath << loaded.tempPath << loaded.undoPath << loaded.backupPath
+             << GamePaths::inFolder(QFileInfo(loaded.favsPath).path(),
                                     QString::fromLatin1(GamePaths::kLock));
     for (const QString &file : kept) {
         if (isSameFile(chosen, file))
@@ -92,7 +92,7 @@ void ListFileCommands::exportList() {
         request.fileName = QStringLiteral("export1");
         if (!chooseFile(m_dialogs, m_window, request))
             return;
-        if (!isKeptFile(request.fileName, hlPath, m_globals))
+        if (!isKeptFile(request.fileName, hlPath, m_globals.gameFiles))
             break;
         warn(m_dialogs, m_window,
              QStringLiteral("%1\n\nThis is, or leads to, one of the files that Half-Life and The "
