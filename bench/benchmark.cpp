@@ -421,7 +421,7 @@ void benchLoadAndSave() {
              load, copy, QStringLiteral("s"), 5.0);
 
     const double save = timeIt(
-        3, [&] { closeFavourites(window); },
+        3, [&] { closeFavourites(window, globals.gameFiles); },
         [&] {
             QFile::remove(folder.file("favsvrs.dat"));
             QFile::copy(original, folder.file("favsvrs.dat"));
