@@ -439,7 +439,7 @@ void benchLoadAndSave() {
              load, copy, QStringLiteral("s"), 5.0);
 
     const double save = timeIt(
-        3, [&] { closeFavourites(window); },
+        3, [&] { closeFavourites(window, globals.gameFiles); },
         [&] {
             QFile::remove(folder.file("favsvrs.dat"));
             QFile::copy(original, folder.file("favsvrs.dat"));
@@ -779,7 +779,7 @@ void benchStatusCheck() {
     Globaliserer globals;
     YesDialogs dialogs;
     QUELLAN window(globals, dialogs);
-    globals.undoPath = folder.file("undofile.fud");
+    window.undoBuffer()->startFrom(folder.file("undofile.fud"));
     window.show();
     waitExposed(window);
 

@@ -1,6 +1,7 @@
 #include "bracereader.h"
 #include "favfile/favfileformat.h"
 #include "favfile/favouritessplit.h"
+#include "favfile/gamepaths.h"
 #include "text/linereader.h"
 #include "text/linewriter.h"
 
@@ -79,6 +80,8 @@ private slots:
     void gameSeesEveryFavouriteAfterLoadAndSave_data();
     void gameSeesEveryFavouriteAfterLoadAndSave();
 
+    void gameFilesSitSideBySideInTheFolder_data();
+    void gameFilesSitSideBySideInTheFolder();
     void rebuildPutsOtherServersFirstAndFavouritesLast();
     void rebuildAddsTheOpeningBraceTheGameNeeds();
     void everyByteComesBackFromLoadAndSave();
@@ -442,6 +445,29 @@ void FavFileTest::gameSeesEveryFavouriteAfterLoadAndSave() {
     const SplitResult again = splitBytes(saved);
     QCOMPARE(again.favourites, loaded.favourites);
     QCOMPARE(read("tempsvrs.dat"), carried.startsWith("{\r\n") ? carried : "{\r\n" + carried);
+}
+
+void FavFileTest::gameFilesSitSideBySideInTheFolder_data() {
+    QTest::addColumn<QString>("hlPath");
+    QTest::addColumn<QString>("prefix");
+    const QString sep = QDir::separator();
+    QTest::newRow("a folder") << "games" + sep + "Half-Life"
+                              << "games" + sep + "Half-Life" + sep;
+    // The root is stored as an empty folder.
+    QTest::newRow("the root") << QString() << sep;
+}
+
+void FavFileTest::gameFilesSitSideBySideInTheFolder() {
+    QFETCH(QString, hlPath);
+    QFETCH(QString, prefix);
+    const GameFiles files = GameFiles::inFolder(hlPath);
+    QCOMPARE(files.favsPath, prefix + "favsvrs.dat");
+    QCOMPARE(files.tempPath, prefix + "tempsvrs.dat");
+    QCOMPARE(files.undoPath, prefix + "undofile.fud");
+    QCOMPARE(files.backupPath, prefix + "favsvrs.bak");
+    QCOMPARE(files.backupPath, GamePaths::backupFor(files.favsPath));
+    QVERIFY(!files.isEmpty());
+    QVERIFY(GameFiles().isEmpty());
 }
 
 void FavFileTest::rebuildPutsOtherServersFirstAndFavouritesLast() {

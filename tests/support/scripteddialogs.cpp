@@ -1,5 +1,7 @@
 #include "scripteddialogs.h"
 
+#include <QTest>
+
 QMessageBox::StandardButton ScriptedDialogs::message(QWidget *, Icon icon, const QString &title,
                                                      const QString &text,
                                                      QMessageBox::StandardButtons buttons) {
@@ -12,6 +14,11 @@ QMessageBox::StandardButton ScriptedDialogs::message(QWidget *, Icon icon, const
     if (buttons == QMessageBox::Ok)
         return QMessageBox::Ok;
     ++unscripted;
+    if (!m_allowUnscripted) {
+        QTest::qFail(
+            qPrintable(QStringLiteral("nobody answered the question \"%1\": %2").arg(title, text)),
+            __FILE__, __LINE__);
+    }
     for (auto safe : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok}) {
         if (buttons & safe)
             return safe;

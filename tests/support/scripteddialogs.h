@@ -7,9 +7,10 @@
 #include <QStringList>
 
 // Dialogs answered by the test: every message box is recorded, and each is
-// answered from a queue of buttons. An unscripted question is answered with
-// the safest button it offers (Cancel, then No, then OK) and counted, so a
-// test can check that nothing unexpected was asked.
+// answered from a queue of buttons. A notice with only OK needs no answer. A
+// question (more than one button) that the test did not answer fails the
+// test, unless the test calls allowUnscripted(): it is then answered with
+// the safest button it offers (Cancel, then No, then OK) and counted.
 class ScriptedDialogs : public UserDialogs {
 public:
     struct Shown {
@@ -36,6 +37,12 @@ public:
     QList<FileRequest> fileRequests;
     int unscripted = 0;
 
+    // For a test that means to leave questions to the safest answer.
+    void allowUnscripted() { m_allowUnscripted = true; }
+
     QStringList texts() const;
     void clear();
+
+private:
+    bool m_allowUnscripted = false;
 };

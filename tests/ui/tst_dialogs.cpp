@@ -61,6 +61,7 @@ private slots:
     void escapeAndTheCloseBox();
     void everyYesNoQuestionOfTheProgramStaysUntilAnswered_data();
     void everyYesNoQuestionOfTheProgramStaysUntilAnswered();
+    void yesCreatesTheNewExportFile();
     void everyFileDialogIsUsable_data();
     void everyFileDialogIsUsable();
 };
@@ -180,16 +181,57 @@ void DialogsTest::everyYesNoQuestionOfTheProgramStaysUntilAnswered() {
             },
             "QFileDialog");
         script.then("Export to...", dismissThenAnswer(QMessageBox::No), "QMessageBox");
-        // No goes back to the dialog, which the user then cancels.
+        // No goes back to the dialog, with the name kept, and the user then
+        // cancels it.
+        QString nameShown;
         script.then(
-            "Export to...", [](QWidget *dialog) { ModalKeys::escape(dialog); }, "QFileDialog");
+            "Export to...",
+            [&](QWidget *dialog) {
+                nameShown = dialog->findChild<QLineEdit *>("fileNameEdit")->text();
+                ModalKeys::escape(dialog);
+            },
+            "QFileDialog");
         f.window.exporter()->trigger();
         QVERIFY(!QFile::exists(target));
+        QCOMPARE(nameShown, QStringLiteral("tonight"));
         break;
     }
     }
     QVERIFY(script.finished());
     QVERIFY(stayed);
+}
+
+// The real file dialog and the real question: a name typed for a file that
+// is not there is written after Yes.
+void DialogsTest::yesCreatesTheNewExportFile() {
+    RealDialogsWindow f;
+    const QString target = f.folder.file("tonight");
+    ModalScript script;
+    bool questionEnabled = false;
+    script.then(
+        "Export to...",
+        [&](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>("fileNameEdit")->setText(target);
+            static_cast<QDialog *>(dialog)->accept();
+        },
+        "QFileDialog");
+    script.then(
+        "Export to...",
+        [&](QWidget *box) {
+            auto *question = static_cast<QMessageBox *>(box);
+            questionEnabled = question->isEnabled();
+            QCOMPARE(question->text(),
+                     QStringLiteral("tonight\nThis file does not exist.\nCreate the file?"));
+            QCOMPARE(question->icon(), QMessageBox::Warning);
+            ModalKeys::clickButton(box, QMessageBox::Yes);
+        },
+        "QMessageBox");
+    script.then("Notice:", [](QWidget *box) { ModalKeys::clickButton(box, QMessageBox::Ok); });
+    f.window.exporter()->trigger();
+    QVERIFY(script.finished());
+    QVERIFY(questionEnabled);
+    QVERIFY(f.folder.read("tonight").startsWith("*This is the start"));
+    QVERIFY(f.window.isEnabled());
 }
 
 enum class Use { Export, Import, CancelledExport, CancelledImport };

@@ -199,6 +199,7 @@ void FaultsTest::scratchFileThatCannotBeCreatedAtStart() {
     // The program goes on working: the list can still be filled and exported.
     f.window->model()->appendEntry(row(2));
     f.dialogs->files.enqueue(f.folder.file("rescue.fsv"));
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
     f.window->exporter()->trigger();
     QVERIFY(f.folder.read("rescue.fsv").contains("Server number 2"));
 }

@@ -66,6 +66,8 @@ private slots:
     void yesRebuildsTheFileAndRemovesTheScratchFiles();
     void noLeavesTheFileAsLoaded();
     void cancelKeepsTheWindowOpenAndStoresNothing();
+    void aSaveQuestionNobodyAnsweredFailsTheTest();
+    void anAllowedUnansweredQuestionIsCancelled();
     void exitMenuClosesExactlyAsTheCloseBoxDoes();
     void changedFolderOffersOnlyYesAndNo();
     void missingGameEndsTheRunAndAsksForAFirstRun();
@@ -525,6 +527,28 @@ void FavouritesCycleTest::outsideChangeAsksToMergeReplaceOrGoBack() {
     QVERIFY(!f.folder.exists("tempsvrs.dat"));
     QVERIFY(!f.folder.exists("undofile.fud"));
     QCOMPARE(f.dialogs->unscripted, 0);
+}
+
+// The scripted dialogs stand in for the user: a question the test did not
+// answer must not pass as if the user had chosen the safest button.
+void FavouritesCycleTest::aSaveQuestionNobodyAnsweredFailsTheTest() {
+    MainWindowFixture f;
+    f.loadFavourites({kA});
+    QEXPECT_FAIL("", "the save question was left to the fixture", Continue);
+    QVERIFY(!f.window->close());
+    QCOMPARE(f.dialogs->unscripted, 1);
+}
+
+void FavouritesCycleTest::anAllowedUnansweredQuestionIsCancelled() {
+    MainWindowFixture f;
+    f.loadFavourites({kA});
+    const QByteArray loaded = f.folder.read("favsvrs.dat");
+    f.dialogs->allowUnscripted();
+    QVERIFY(!f.window->close());
+    QCOMPARE(f.dialogs->unscripted, 1);
+    QCOMPARE(f.dialogs->texts(), QStringList{QStringLiteral("Would you like to save changes?")});
+    QCOMPARE(f.folder.read("favsvrs.dat"), loaded);
+    QVERIFY(f.folder.exists("tempsvrs.dat"));
 }
 
 void FavouritesCycleTest::sameBytesWrittenAgainAreSavedWithoutAQuestion() {

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTest>
 
@@ -20,6 +21,10 @@ const QByteArray kHeader =
     "*This is the start of a sever list export file, created by the Tallowmere\r\n";
 const QString kImported = QStringLiteral("File imported: Any duplicates were not added.");
 
+QString createQuestion(const QString &name) {
+    return name + QStringLiteral("\nThis file does not exist.\nCreate the file?");
+}
+
 QByteArray block(const ServerEntry &e) {
     return "{\r\n" + e.address.toLatin1() + "\r\n" + e.port.toLatin1() + "\r\n" +
            e.name.toLatin1() + "\r\n";
@@ -31,6 +36,8 @@ class ListFilesTest : public QObject {
     Q_OBJECT
 private slots:
     void exportWritesTheListAndTellsWhere();
+    void aNewFileIsUsedOnlyAfterYes_data();
+    void aNewFileIsUsedOnlyAfterYes();
     void exportOfAnEmptyListIsTwoLines();
     void exportThenImportAddsNothingButIsUndoable();
     void import_data();
@@ -49,6 +56,7 @@ void ListFilesTest::exportWritesTheListAndTellsWhere() {
     f.loadFavourites({kA, kB});
     const QString target = f.folder.file("export1");
     f.dialogs->files.enqueue(target);
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
     f.window->exporter()->trigger();
 
     QCOMPARE(f.dialogs->fileRequests.size(), 1);
@@ -60,20 +68,99 @@ void ListFilesTest::exportWritesTheListAndTellsWhere() {
     QCOMPARE(request.filter, QStringLiteral("Server List Export Files (*.fsv)"));
 
     QCOMPARE(f.folder.read("export1"), kHeader + block(kA) + block(kB) + "@End of file\r\n");
-    QCOMPARE(f.dialogs->shown.size(), 1);
-    QCOMPARE(f.dialogs->shown[0].text, QStringLiteral("Your servers list has been exported to: ") +
+    // A new file is created only once the user agrees to.
+    QCOMPARE(f.dialogs->shown.size(), 2);
+    QCOMPARE(f.dialogs->shown[0].text, createQuestion("export1"));
+    QCOMPARE(f.dialogs->shown[1].text, QStringLiteral("Your servers list has been exported to: ") +
                                            QDir::toNativeSeparators(target));
-    QCOMPARE(f.dialogs->shown[0].title, QStringLiteral("Notice:"));
-    QCOMPARE(f.dialogs->shown[0].icon, UserDialogs::Icon::Information);
+    QCOMPARE(f.dialogs->shown[1].title, QStringLiteral("Notice:"));
+    QCOMPARE(f.dialogs->shown[1].icon, UserDialogs::Icon::Information);
     QVERIFY(f.window->isEnabled());
     // Export changes nothing and takes no snapshot.
     QVERIFY(!f.window->undoafier()->isEnabled());
+}
+
+enum class Command { Export, Import };
+Q_DECLARE_METATYPE(Command)
+
+void ListFilesTest::aNewFileIsUsedOnlyAfterYes_data() {
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("export, Yes") << Command::Export << int(QMessageBox::Yes);
+    QTest::newRow("export, No") << Command::Export << int(QMessageBox::No);
+    QTest::newRow("import, Yes") << Command::Import << int(QMessageBox::Yes);
+    QTest::newRow("import, No") << Command::Import << int(QMessageBox::No);
+}
+
+// A name typed for a file that does not exist is answered with a question;
+// No opens the same dialog again, where it was and with the name kept, and
+// the file chosen then is the one used.
+void ListFilesTest::aNewFileIsUsedOnlyAfterYes() {
+    QFETCH(Command, command);
+    QFETCH(int, answer);
+    const bool exporting = command == Command::Export;
+    const bool yes = answer == QMessageBox::Yes;
+    MainWindowFixture f;
+    f.loadFavourites({kA});
+    QVERIFY(QDir(f.folder.path()).mkdir("lists"));
+    const QString fresh = f.folder.file("lists/tonight.fsv");
+    const QString existing = f.folder.file("existing.fsv");
+    f.folder.write("existing.fsv", kHeader + block(kB) + "@End of file\r\n");
+    f.dialogs->files.enqueue(fresh);
+    if (!yes)
+        f.dialogs->files.enqueue(existing);
+    f.dialogs->answers.enqueue(static_cast<QMessageBox::StandardButton>(answer));
+    // The main window takes no input until the command is over.
+    bool enabledMeanwhile = false;
+    f.dialogs->onMessage = [&](const ScriptedDialogs::Shown &) {
+        enabledMeanwhile = enabledMeanwhile || f.window->isEnabled();
+    };
+    (exporting ? f.window->exporter() : f.window->importer())->trigger();
+    QVERIFY(!enabledMeanwhile);
+
+    QVERIFY(!f.dialogs->shown.isEmpty());
+    const auto &question = f.dialogs->shown[0];
+    const QString title =
+        exporting ? QStringLiteral("Export to...") : QStringLiteral("Import from...");
+    QCOMPARE(question.text, createQuestion("tonight.fsv"));
+    QCOMPARE(question.title, title);
+    QCOMPARE(question.icon, UserDialogs::Icon::Warning);
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(f.dialogs->unscripted, 0);
+    QCOMPARE(f.dialogs->fileRequests.size(), yes ? 1 : 2);
+    if (!yes) {
+        const auto &again = f.dialogs->fileRequests[1];
+        QCOMPARE(again.title, title);
+        QCOMPARE(again.kind, f.dialogs->fileRequests[0].kind);
+        QCOMPARE(again.filter, f.dialogs->fileRequests[0].filter);
+        QCOMPARE(again.fileName, QStringLiteral("tonight.fsv"));
+        QCOMPARE(again.folder, QDir::toNativeSeparators(f.folder.file("lists")));
+    }
+
+    const QByteArray mine = kHeader + block(kA) + "@End of file\r\n";
+    if (exporting) {
+        QCOMPARE(f.folder.read("lists/tonight.fsv"), yes ? mine : QByteArray());
+        QCOMPARE(f.folder.read("existing.fsv"),
+                 yes ? kHeader + block(kB) + "@End of file\r\n" : mine);
+        QCOMPARE(f.dialogs->shown.size(), 2);
+        QCOMPARE(f.dialogs->shown[1].text,
+                 QStringLiteral("Your servers list has been exported to: ") +
+                     QDir::toNativeSeparators(yes ? fresh : existing));
+    } else {
+        // Yes to a file that is not there ends the import quietly.
+        QVERIFY(!f.folder.exists("lists/tonight.fsv"));
+        QCOMPARE(f.rows(), yes ? ServerEntries{kA} : (ServerEntries{kA, kB}));
+        QCOMPARE(f.dialogs->texts().mid(1), yes ? QStringList{} : QStringList{kImported});
+        QCOMPARE(f.window->undoafier()->isEnabled(), !yes);
+    }
+    QVERIFY(f.window->isEnabled());
 }
 
 void ListFilesTest::exportOfAnEmptyListIsTwoLines() {
     MainWindowFixture f;
     f.loadFavourites({});
     f.dialogs->files.enqueue(f.folder.file("empty.fsv"));
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
     f.window->exporter()->trigger();
     QCOMPARE(f.folder.read("empty.fsv"), kHeader + "@End of file\r\n");
 }
@@ -82,6 +169,7 @@ void ListFilesTest::exportThenImportAddsNothingButIsUndoable() {
     MainWindowFixture f;
     f.loadFavourites({kA, kB});
     f.dialogs->files.enqueue(f.folder.file("mine.fsv"));
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
     f.window->exporter()->trigger();
     f.dialogs->files.enqueue(f.folder.file("mine.fsv"));
     f.window->importer()->trigger();
@@ -164,12 +252,16 @@ void ListFilesTest::cancelAndUnreadableFilesEndQuietly() {
     f.window->importer()->trigger();
     f.dialogs->files.enqueue(QString());
     f.window->exporter()->trigger();
+    // Yes to creating it: the file still cannot be read.
     f.dialogs->files.enqueue(f.folder.file("missing.fsv"));
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
     f.window->importer()->trigger();
     f.folder.write("empty.fsv", QByteArray());
     f.dialogs->files.enqueue(f.folder.file("empty.fsv"));
     f.window->importer()->trigger();
-    QVERIFY(f.dialogs->shown.isEmpty());
+    // Nothing is said but the question about the missing file.
+    QCOMPARE(f.dialogs->texts(), QStringList{createQuestion("missing.fsv")});
+    QVERIFY(!f.folder.exists("missing.fsv"));
     QCOMPARE(f.rows(), ServerEntries{kA});
     QVERIFY(!f.window->undoafier()->isEnabled());
     QVERIFY(f.window->isEnabled());
@@ -222,25 +314,36 @@ void ListFilesTest::exportRefusesTheGameFoldersOwnFiles() {
         before[kept] = f.folder.read(kept);
 
     const QString refused = f.folder.file(name);
+    // A name that is not there yet is first met by the question whether to
+    // create it, and refused all the same after Yes.
+    const bool asked = !QFileInfo::exists(refused);
     f.dialogs->files.enqueue(refused);
     f.dialogs->files.enqueue(f.folder.file("servers.fsv"));
+    if (asked)
+        f.dialogs->answers.enqueue(QMessageBox::Yes);
+    f.dialogs->answers.enqueue(QMessageBox::Ok);
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
     f.window->exporter()->trigger();
 
     // A warning that says why, then the dialog again, as it was.
     QCOMPARE(f.dialogs->fileRequests.size(), 2);
     QCOMPARE(f.dialogs->fileRequests[1].title, QStringLiteral("Export to..."));
     QCOMPARE(f.dialogs->fileRequests[1].fileName, QStringLiteral("export1"));
-    QCOMPARE(f.dialogs->shown.size(), 2);
-    QCOMPARE(f.dialogs->shown[0].icon, UserDialogs::Icon::Warning);
-    QCOMPARE(f.dialogs->shown[0].title, QStringLiteral("Warning:"));
-    QVERIFY2(f.dialogs->shown[0].text.contains(QDir::toNativeSeparators(refused)),
-             qPrintable(f.dialogs->shown[0].text));
-    QVERIFY(f.dialogs->shown[0].text.contains("game folder"));
+    QCOMPARE(f.dialogs->fileRequests[1].folder, f.dialogs->fileRequests[0].folder);
+    QList<ScriptedDialogs::Shown> shown = f.dialogs->shown;
+    if (asked)
+        QCOMPARE(shown.takeFirst().text, createQuestion(QFileInfo(refused).fileName()));
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown[0].icon, UserDialogs::Icon::Warning);
+    QCOMPARE(shown[0].title, QStringLiteral("Warning:"));
+    QVERIFY2(shown[0].text.contains(QDir::toNativeSeparators(refused)), qPrintable(shown[0].text));
+    QVERIFY(shown[0].text.contains("game folder"));
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         QCOMPARE(f.folder.read(it.key()), it.value());
     QVERIFY(!f.folder.exists("favsvrs.bak"));
     QCOMPARE(f.folder.read("servers.fsv"), kHeader + block(kA) + block(kB) + "@End of file\r\n");
-    QCOMPARE(f.dialogs->shown[1].title, QStringLiteral("Notice:"));
+    QCOMPARE(shown[1].text, createQuestion("servers.fsv"));
+    QCOMPARE(shown[2].title, QStringLiteral("Notice:"));
     QVERIFY(f.window->isEnabled());
 }
 

@@ -34,3 +34,11 @@ QStringList keptFiles(const QString &hlPath) {
 }
 
 } // namespace GamePaths
+
+GameFiles GameFiles::inFolder(const QString &hlPath) {
+    using namespace GamePaths;
+    return {GamePaths::inFolder(hlPath, QString::fromLatin1(kFavourites)),
+            GamePaths::inFolder(hlPath, QString::fromLatin1(kScratch)),
+            GamePaths::inFolder(hlPath, QString::fromLatin1(kUndo)),
+            GamePaths::inFolder(hlPath, QString::fromLatin1(kBackup))};
+}

@@ -37,3 +37,18 @@ QString dialogFolder(const QString &hlPath);
 QStringList keptFiles(const QString &hlPath);
 
 } // namespace GamePaths
+
+// The files of one game folder that the favourites are loaded from and saved
+// to. Built once per start: a folder changed in Preferences takes effect at
+// the next start, so the favourites are saved where they were loaded from.
+struct GameFiles {
+    QString favsPath;   // favsvrs.dat, the game's own file
+    QString tempPath;   // tempsvrs.dat: what the list does not hold, from load to save
+    QString undoPath;   // undofile.fud, the undo buffer
+    QString backupPath; // favsvrs.bak, kept by every save
+
+    static GameFiles inFolder(const QString &hlPath);
+
+    // Before the loader has built them.
+    bool isEmpty() const { return favsPath.isEmpty(); }
+};

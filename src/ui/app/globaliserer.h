@@ -2,18 +2,15 @@
 
 #include "favfile/favouritesmerge.h"
 #include "favfile/folderlock.h"
+#include "favfile/gamepaths.h"
 
 #include <QString>
 
 // The program's shared state. One instance is owned by the application and
 // handed to every window; a test makes its own.
 struct Globaliserer {
-    // Built once per start by the loader; a folder changed in Preferences
-    // takes effect only at the next start, so the favourites are saved where
-    // they were loaded from.
-    QString favsPath;
-    QString tempPath;
-    QString undoPath;
+    // The game folder's files, built once per start by the loader.
+    GameFiles gameFiles;
     // Held from the load to the end of the run, so that no other copy of
     // the program works on the same folder.
     FolderLock folderLock;

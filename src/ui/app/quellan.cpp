@@ -126,7 +126,7 @@ QUELLAN::QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent)
     createMenus();
     m_undo = new UndoBuffer(*m_model, m_dialogs, this);
     m_finder = new Finder(*m_model, *m_undo, m_dialogs, this);
-    m_listFiles = new ListFileCommands(*this);
+    m_listFiles = new ListFileCommands(*m_model, *m_undo, m_dialogs, m_globals, this);
     wire();
 
     // The smallest size the layout allows, so that dragging the border
@@ -276,6 +276,9 @@ void QUELLAN::wire() {
     connect(m_finder, &Finder::failed, this,
             [this] { m_tbox->setPlainText(QStringLiteral("Somefink went wrong....")); });
     connect(m_finder, &Finder::finished, this, &QUELLAN::finderFinished);
+
+    connect(m_listFiles, &ListFileCommands::started, this, [this] { setBusy(true); });
+    connect(m_listFiles, &ListFileCommands::finished, this, [this] { setBusy(false); });
 }
 
 void QUELLAN::wire(Preferizer *preferizer) {
@@ -343,7 +346,7 @@ void QUELLAN::load() {
             return;
         // Loaded or not, the list changes from here on go through the undo
         // file of the folder the loader chose.
-        m_undo->startFrom(m_globals.undoPath);
+        m_undo->startFrom(m_globals.gameFiles.undoPath);
     }
 
     // A state the program never writes (a hand-edited 7, say) opens the
@@ -560,7 +563,7 @@ void QUELLAN::closeEvent(QCloseEvent *event) {
     // A finder run that this close interrupts has found rows the save must
     // include.
     m_finder->flushFoundRows();
-    if (!closeFavourites(*this)) {
+    if (!closeFavourites(*this, m_globals.gameFiles)) {
         event->ignore();
         return;
     }

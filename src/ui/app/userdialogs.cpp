@@ -3,7 +3,6 @@
 #include "app/answerbox.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 
 namespace {
 
@@ -22,6 +21,11 @@ QMessageBox::Icon toQt(UserDialogs::Icon icon) {
 }
 
 } // namespace
+
+void warn(UserDialogs &dialogs, QWidget *parent, const QString &text) {
+    dialogs.message(parent, UserDialogs::Icon::Warning, QStringLiteral("Warning:"), text,
+                    QMessageBox::Ok);
+}
 
 QtUserDialogs::QtUserDialogs() = default;
 
@@ -54,8 +58,8 @@ bool QtUserDialogs::chooseFile(QWidget *parent, FileRequest &request) {
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix(QString());
-    // Replacing an exported list needs no question; asking whether to create a
-    // file that does not exist is done below, as the program always has.
+    // Replacing an exported list needs no question, and whether to create a
+    // file that does not exist is the command's to ask.
     dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog->setOption(QFileDialog::ReadOnly, false);
     if (!request.fileName.isEmpty())
@@ -65,23 +69,8 @@ bool QtUserDialogs::chooseFile(QWidget *parent, FileRequest &request) {
     // with it, so from its second use on the dialog would open dead.
     dialog->setEnabled(true);
 
-    for (;;) {
-        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-            return false;
-        const QString chosen = dialog->selectedFiles().constFirst();
-        const QFileInfo info(chosen);
-        if (!info.exists()) {
-            const auto answer =
-                message(dialog, Icon::Warning, request.title,
-                        QStringLiteral("%1\nThis file does not exist.\nCreate the file?")
-                            .arg(info.fileName()),
-                        QMessageBox::Yes | QMessageBox::No);
-            if (answer != QMessageBox::Yes) {
-                dialog->selectFile(info.fileName());
-                continue;
-            }
-        }
-        request.fileName = chosen;
-        return true;
-    }
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return false;
+    request.fileName = dialog->selectedFiles().constFirst();
+    return true;
 }

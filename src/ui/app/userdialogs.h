@@ -30,10 +30,15 @@ public:
                                                 const QString &text,
                                                 QMessageBox::StandardButtons buttons) = 0;
 
-    // Shows the shared import/export dialog. Returns false when the user
-    // cancelled; otherwise request.fileName holds the chosen path.
+    // Shows the shared import/export dialog once. Returns false when the
+    // user cancelled; otherwise request.fileName holds the chosen path, which
+    // need not exist.
     virtual bool chooseFile(QWidget *parent, FileRequest &request) = 0;
 };
+
+// The warning that most failures are told by: the title "Warning:", the
+// warning icon and an OK button.
+void warn(UserDialogs &dialogs, QWidget *parent, const QString &text);
 
 // The real dialogs.
 class QtUserDialogs : public UserDialogs {

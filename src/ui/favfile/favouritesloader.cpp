@@ -17,23 +17,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-
-void warn(QUELLAN &main, const QString &text) {
-    main.dialogs().message(&main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"), text,
-                           QMessageBox::Ok);
-}
-
-} // namespace
-
 LoadOutcome openit(QUELLAN &main) {
     Globaliserer &g = main.globals();
     SettingsStore settings;
 
     const QString hlPath = settings.readSetting(SettingKeys::HLPath);
-    g.favsPath = GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kFavourites));
-    g.tempPath = GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kScratch));
-    g.undoPath = GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kUndo));
+    const GameFiles files = GameFiles::inFolder(hlPath);
+    g.gameFiles = files;
     const QString exePath = GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kGame));
 
     // Before anything in the folder is read or written: while another copy
@@ -43,13 +33,11 @@ LoadOutcome openit(QUELLAN &main) {
     if (g.folderLock.take(GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kLock))) ==
         FolderLock::Outcome::HeldElsewhere) {
         main.hide();
-        main.dialogs().message(
-            nullptr, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-            QStringLiteral("The favourites in this folder are already open in another copy of "
-                           "The Tallowmere. Only one copy at a time can edit them, so this copy "
-                           "will now close.\n\n") +
-                QDir::toNativeSeparators(QFileInfo(g.favsPath).absolutePath()),
-            QMessageBox::Ok);
+        warn(main.dialogs(), nullptr,
+             QStringLiteral("The favourites in this folder are already open in another copy of "
+                            "The Tallowmere. Only one copy at a time can edit them, so this copy "
+                            "will now close.\n\n") +
+                 QDir::toNativeSeparators(QFileInfo(files.favsPath).absolutePath()));
         // Not through the window's closing logic: it would store this copy's
         // window size over the other copy's.
         main.endProgram();
@@ -57,49 +45,55 @@ LoadOutcome openit(QUELLAN &main) {
     }
 
     if (settings.readNumber(SettingKeys::CheckforHLexe, 1) == 1 && !QFile::exists(exePath)) {
-        warn(main, QStringLiteral("Can't find an HL executable. FirstRun will now be set to 1, "
-                                  "so you can reconfigure at restart."));
+        warn(main.dialogs(), &main,
+             QStringLiteral("Can't find an HL executable. FirstRun will now be set to 1, "
+                            "so you can reconfigure at restart."));
         settings.writeSetting(SettingKeys::FirstRun, QStringLiteral("1"));
         settings.sync();
         main.close();
         return LoadOutcome::Closing;
     }
 
-    FavFile::WholeCheck check = FavFile::checkWhole(g.favsPath);
+    FavFile::WholeCheck check = FavFile::checkWhole(files.favsPath);
     if (!check.result) {
-        warn(main, describeFileFailure(QStringLiteral("Looks as if somefings gorn wrong! Bugger. "
-                                                      "Check preferences and try again."),
-                                       check.result));
+        warn(main.dialogs(), &main,
+             describeFileFailure(QStringLiteral("Looks as if somefings gorn wrong! Bugger. "
+                                                "Check preferences and try again."),
+                                 check.result));
         return LoadOutcome::NotLoaded;
     }
 
     if (!check.whole) {
         if (settings.readNumber(SettingKeys::Attemptrepair, 1) != 1) {
-            warn(main, QStringLiteral("It seems this program crashed previously, damaging your "
-                                      "favsvrs.dat file. You have chosen not to allow repair. The "
-                                      "program will now close."));
+            warn(main.dialogs(), &main,
+                 QStringLiteral("It seems this program crashed previously, damaging your "
+                                "favsvrs.dat file. You have chosen not to allow repair. The "
+                                "program will now close."));
             main.close();
             return LoadOutcome::Closing;
         }
-        warn(main, QStringLiteral("It seems this program crashed previously, damaging your "
-                                  "favsvrs.dat file. The file will now be repaired."));
-        const FileResult repaired = FavFile::repair(g.favsPath, check);
+        warn(main.dialogs(), &main,
+             QStringLiteral("It seems this program crashed previously, damaging your "
+                            "favsvrs.dat file. The file will now be repaired."));
+        const FileResult repaired = FavFile::repair(files.favsPath, check);
         if (!repaired) {
-            warn(main, describeFileFailure(
-                           QStringLiteral("The favourites file could not be repaired, so it was "
-                                          "not loaded and will not be saved."),
-                           repaired));
+            warn(main.dialogs(), &main,
+                 describeFileFailure(
+                     QStringLiteral("The favourites file could not be repaired, so it was "
+                                    "not loaded and will not be saved."),
+                     repaired));
             return LoadOutcome::NotLoaded;
         }
     }
 
     const QString version = settings.readSetting(SettingKeys::HLVersion, QStringLiteral("1.1.0.4"));
-    const FavFile::SplitResult split = FavFile::split(g.favsPath, g.tempPath, version);
+    const FavFile::SplitResult split = FavFile::split(files.favsPath, files.tempPath, version);
     if (!split.result) {
-        warn(main, describeFileFailure(
-                       QStringLiteral("The favourites could not be loaded, so the list is empty "
-                                      "and favsvrs.dat will be left as it is."),
-                       split.result));
+        warn(main.dialogs(), &main,
+             describeFileFailure(
+                 QStringLiteral("The favourites could not be loaded, so the list is empty "
+                                "and favsvrs.dat will be left as it is."),
+                 split.result));
         return LoadOutcome::NotLoaded;
     }
     g.saveVersion = split.saveVersion;
@@ -107,13 +101,14 @@ LoadOutcome openit(QUELLAN &main) {
     main.model()->appendEntries(split.favourites);
     main.redrawList();
 
-    const FileResult snapshot = UndoFile::writeSnapshot(g.undoPath, main.model()->entries());
+    const FileResult snapshot = UndoFile::writeSnapshot(g.gameFiles.undoPath, main.model()->entries());
     if (!snapshot) {
-        warn(main, describeFileFailure(
-                       QStringLiteral("The undo buffer could not be written. Your favourites are "
-                                      "loaded, but changes to the list cannot be made until it "
-                                      "can be."),
-                       snapshot));
+        warn(main.dialogs(), &main,
+             describeFileFailure(
+                 QStringLiteral("The undo buffer could not be written. Your favourites are "
+                                "loaded, but changes to the list cannot be made until it "
+                                "can be."),
+                 snapshot));
     }
     g.listLoaded = 1;
     return LoadOutcome::Loaded;

@@ -14,15 +14,10 @@
 
 namespace {
 
-void warn(QUELLAN &main, const QString &text) {
-    main.dialogs().message(&main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"), text,
-                           QMessageBox::Ok);
-}
-
 // The game rewrites favsvrs.dat when it exits, so a player who runs both
 // would lose what the game wrote if the list simply replaced the file. The
 // merge keeps both and is what Enter chooses.
-QMessageBox::StandardButton askAboutOutsideChange(QUELLAN &main) {
+QMessageBox::StandardButton askAboutOutsideChange(QUELLAN &main, const GameFiles &files) {
     const QString text =
         QStringLiteral(
             "favsvrs.dat has been changed by another program since The Tallowmere loaded it "
@@ -32,7 +27,7 @@ QMessageBox::StandardButton askAboutOutsideChange(QUELLAN &main) {
             "No: replace the file with your list alone; what was added to it is lost.\n"
             "Cancel: go back to the list without saving.\n\n"
             "Whichever you save, the file as it is now is kept in favsvrs.bak.")
-            .arg(QDir::toNativeSeparators(main.globals().favsPath));
+            .arg(QDir::toNativeSeparators(files.favsPath));
     return main.dialogs().message(&main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
                                   text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 }
@@ -40,19 +35,19 @@ QMessageBox::StandardButton askAboutOutsideChange(QUELLAN &main) {
 // Writes favsvrs.dat after Yes to the save question. Returns false when the
 // window must stay open: nothing was written, and the user has been told
 // why or chose to go back.
-bool saveFavourites(QUELLAN &main) {
+bool saveFavourites(QUELLAN &main, const GameFiles &files) {
     Globaliserer &g = main.globals();
-    const QString backup = GamePaths::backupFor(g.favsPath);
     const ServerEntries &rows = main.model()->entries();
 
     FavFile::OutsideChangeCheck check;
     if (g.loadedFile.known)
-        check = FavFile::checkOutsideChange(g.favsPath, g.loadedFile);
+        check = FavFile::checkOutsideChange(files.favsPath, g.loadedFile);
 
     FileResult saved;
     switch (check.change) {
     case FavFile::OutsideChange::None:
-        saved = FavFile::rebuild(g.favsPath, g.tempPath, rows, g.saveVersion, backup);
+        saved =
+            FavFile::rebuild(files.favsPath, files.tempPath, rows, g.saveVersion, files.backupPath);
         break;
     case FavFile::OutsideChange::Vanished:
     case FavFile::OutsideChange::Unreadable: {
@@ -64,19 +59,21 @@ bool saveFavourites(QUELLAN &main) {
                                  "your favourites were not saved and the program stays open.")
                 : QStringLiteral("favsvrs.dat can no longer be read, so your favourites were not "
                                  "saved and the program stays open.");
-        warn(main, describeFileFailure(
-                       what + QStringLiteral(" Put the file back and close again, export your "
-                                             "list (File > Export list...), or answer No."),
-                       check.result));
+        warn(main.dialogs(), &main,
+             describeFileFailure(
+                 what + QStringLiteral(" Put the file back and close again, export your "
+                                       "list (File > Export list...), or answer No."),
+                 check.result));
         return false;
     }
     case FavFile::OutsideChange::Changed: {
-        const auto answer = askAboutOutsideChange(main);
+        const auto answer = askAboutOutsideChange(main, files);
         if (answer == QMessageBox::Yes)
-            saved = FavFile::rebuildMerged(g.favsPath, rows, g.loadedFile.favourites, g.saveVersion,
-                                           backup);
+            saved = FavFile::rebuildMerged(files.favsPath, rows, g.loadedFile.favourites,
+                                           g.saveVersion, files.backupPath);
         else if (answer == QMessageBox::No)
-            saved = FavFile::rebuild(g.favsPath, g.tempPath, rows, g.saveVersion, backup);
+            saved = FavFile::rebuild(files.favsPath, files.tempPath, rows, g.saveVersion,
+                                     files.backupPath);
         else
             return false;
         break;
@@ -86,10 +83,11 @@ bool saveFavourites(QUELLAN &main) {
     if (!saved) {
         // The list is the only copy of the favourites now: keep the window
         // open so the user can mend the cause, export the list or answer No.
-        warn(main, describeFileFailure(
-                       QStringLiteral("Your favourites could not be saved, so favsvrs.dat was "
-                                      "left as it was and the program stays open."),
-                       saved));
+        warn(main.dialogs(), &main,
+             describeFileFailure(
+                 QStringLiteral("Your favourites could not be saved, so favsvrs.dat was "
+                                "left as it was and the program stays open."),
+                 saved));
         return false;
     }
     return true;
@@ -97,7 +95,7 @@ bool saveFavourites(QUELLAN &main) {
 
 } // namespace
 
-bool closeFavourites(QUELLAN &main) {
+bool closeFavourites(QUELLAN &main, const GameFiles &files) {
     Globaliserer &g = main.globals();
     if (g.listLoaded != 1)
         return true;
@@ -111,10 +109,10 @@ bool closeFavourites(QUELLAN &main) {
     if (answer != QMessageBox::Yes && answer != QMessageBox::No)
         return false;
 
-    if (answer == QMessageBox::Yes && !saveFavourites(main))
+    if (answer == QMessageBox::Yes && !saveFavourites(main, files))
         return false;
-    QFile::remove(g.tempPath);
-    QFile::remove(g.undoPath);
+    QFile::remove(files.tempPath);
+    QFile::remove(files.undoPath);
     // Nothing of this copy's is left in the folder: another copy may have it.
     g.folderLock.release();
     return true;

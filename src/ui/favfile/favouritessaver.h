@@ -1,6 +1,7 @@
 #pragma once
 
 class QUELLAN;
+struct GameFiles;
 
 // The favourites part of closing the main window: asks whether to save,
 // rebuilds favsvrs.dat on Yes and removes the scratch files on Yes or No.
@@ -8,5 +9,6 @@ class QUELLAN;
 // first asks whether to merge what it added, replace the file with the list,
 // or go back. Returns false when the window must stay open: the user
 // cancelled or went back, or nothing could be saved (favsvrs.dat is then
-// untouched and the user has been told).
-bool closeFavourites(QUELLAN &main);
+// untouched and the user has been told). `files` are the ones the favourites
+// were loaded from.
+bool closeFavourites(QUELLAN &main, const GameFiles &files);

@@ -2,7 +2,6 @@
 
 #include "app/globaliserer.h"
 #include "app/messages.h"
-#include "app/quellan.h"
 #include "app/userdialogs.h"
 #include "favfile/gamepaths.h"
 #include "serverlist/listfile.h"
@@ -21,24 +20,27 @@ namespace {
 
 const QString kFilter = QStringLiteral("Server List Export Files (*.fsv)");
 
-// Enables the main window again on every way out of a command.
-struct MainWindowDisabled {
-    explicit MainWindowDisabled(QUELLAN &main) : m_main(main) { m_main.setEnabled(false); }
-    ~MainWindowDisabled() { m_main.setEnabled(true); }
-    MainWindowDisabled(const MainWindowDisabled &) = delete;
-    MainWindowDisabled &operator=(const MainWindowDisabled &) = delete;
-    QUELLAN &m_main;
+// Says that a command has begun, and that it has ended on every way out.
+class Running {
+public:
+    explicit Running(ListFileCommands &command) : m_command(command) { emit m_command.started(); }
+    ~Running() { emit m_command.finished(); }
+    Running(const Running &) = delete;
+    Running &operator=(const Running &) = delete;
+
+private:
+    ListFileCommands &m_command;
 };
 
 // Whether `chosen` is, or leads to, one of the files that the game and the
 // program keep in the game folder: the folder stored now, and the one the
 // favourites were loaded from. A list file written there would replace the
 // game's servers, or the program's own scratch files, with a list.
-bool isKeptFile(const QString &chosen, const QString &hlPath, const Globaliserer &g) {
+bool isKeptFile(const QString &chosen, const QString &hlPath, const GameFiles &loaded) {
     QStringList kept = GamePaths::keptFiles(hlPath);
-    if (!g.favsPath.isEmpty())
-        kept << g.favsPath << g.tempPath << g.undoPath << GamePaths::backupFor(g.favsPath)
-             << GamePaths::inFolder(QFileInfo(g.favsPath).path(),
+    if (!loaded.isEmpty())
+        kept << loaded.favsPath << loaded.tempPath << loaded.undoPath << loaded.backupPath
+             << GamePaths::inFolder(QFileInfo(loaded.favsPath).path(),
                                     QString::fromLatin1(GamePaths::kLock));
     for (const QString &file : kept) {
         if (isSameFile(chosen, file))
@@ -47,9 +49,34 @@ bool isKeptFile(const QString &chosen, const QString &hlPath, const Globaliserer
     return false;
 }
 
+// Shows the file dialog until the user cancels or settles on a file: a name
+// that does not exist is used only once the user agrees to create it, and
+// otherwise the dialog opens again where it was, with the name kept.
+bool chooseFile(UserDialogs &dialogs, QWidget *parent, UserDialogs::FileRequest &request) {
+    for (;;) {
+        if (!dialogs.chooseFile(parent, request))
+            return false;
+        const QFileInfo chosen(request.fileName);
+        if (chosen.exists())
+            return true;
+        const auto answer =
+            dialogs.message(parent, UserDialogs::Icon::Warning, request.title,
+                            QStringLiteral("%1\nThis file does not exist.\nCreate the file?")
+                                .arg(chosen.fileName()),
+                            QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::Yes)
+            return true;
+        request.folder = QDir::toNativeSeparators(chosen.absolutePath());
+        request.fileName = chosen.fileName();
+    }
+}
+
 } // namespace
 
-ListFileCommands::ListFileCommands(QUELLAN &main) : QObject(&main), m_main(main) {}
+ListFileCommands::ListFileCommands(ServerListModel &model, UndoBuffer &undo, UserDialogs &dialogs,
+                                   const Globaliserer &globals, QWidget *window)
+    : QObject(window), m_model(model), m_undo(undo), m_dialogs(dialogs), m_globals(globals),
+      m_window(window) {}
 
 void ListFileCommands::exportList() {
     UserDialogs::FileRequest request;
@@ -57,38 +84,36 @@ void ListFileCommands::exportList() {
     request.title = QStringLiteral("Export to...");
     const QString hlPath = SettingsStore().readSetting(SettingKeys::HLPath);
     request.folder = GamePaths::dialogFolder(hlPath);
-    MainWindowDisabled disabled(m_main);
+    Running running(*this);
     request.filter = kFilter;
+    const QString folder = request.folder;
     for (;;) {
+        request.folder = folder;
         request.fileName = QStringLiteral("export1");
-        if (!m_main.dialogs().chooseFile(&m_main, request))
+        if (!chooseFile(m_dialogs, m_window, request))
             return;
-        if (!isKeptFile(request.fileName, hlPath, m_main.globals()))
+        if (!isKeptFile(request.fileName, hlPath, m_globals.gameFiles))
             break;
-        m_main.dialogs().message(
-            &m_main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-            QStringLiteral("%1\n\nThis is, or leads to, one of the files that Half-Life and The "
-                           "Tallowmere keep in the game folder (favsvrs.dat, tempsvrs.dat, "
-                           "undofile.fud, favsvrs.bak, tallowmere.lock). Exporting to it would "
-                           "replace that file "
-                           "with a list file: the game would lose its servers or could no longer "
-                           "read them. Please choose another name.")
-                .arg(QDir::toNativeSeparators(request.fileName)),
-            QMessageBox::Ok);
+        warn(m_dialogs, m_window,
+             QStringLiteral("%1\n\nThis is, or leads to, one of the files that Half-Life and The "
+                            "Tallowmere keep in the game folder (favsvrs.dat, tempsvrs.dat, "
+                            "undofile.fud, favsvrs.bak, tallowmere.lock). Exporting to it would "
+                            "replace that file "
+                            "with a list file: the game would lose its servers or could no longer "
+                            "read them. Please choose another name.")
+                 .arg(QDir::toNativeSeparators(request.fileName)));
     }
 
-    const FileResult written = ListFile::write(request.fileName, m_main.model()->entries());
+    const FileResult written = ListFile::write(request.fileName, m_model.entries());
     if (!written) {
-        m_main.dialogs().message(
-            &m_main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-            describeFileFailure(QStringLiteral("The list could not be exported."), written),
-            QMessageBox::Ok);
+        warn(m_dialogs, m_window,
+             describeFileFailure(QStringLiteral("The list could not be exported."), written));
         return;
     }
-    m_main.dialogs().message(&m_main, UserDialogs::Icon::Information, QStringLiteral("Notice:"),
-                             QStringLiteral("Your servers list has been exported to: ") +
-                                 QDir::toNativeSeparators(request.fileName),
-                             QMessageBox::Ok);
+    m_dialogs.message(m_window, UserDialogs::Icon::Information, QStringLiteral("Notice:"),
+                      QStringLiteral("Your servers list has been exported to: ") +
+                          QDir::toNativeSeparators(request.fileName),
+                      QMessageBox::Ok);
 }
 
 void ListFileCommands::importList() {
@@ -96,9 +121,9 @@ void ListFileCommands::importList() {
     request.kind = UserDialogs::FileRequest::Kind::Open;
     request.title = QStringLiteral("Import from...");
     request.folder = GamePaths::dialogFolder(SettingsStore().readSetting(SettingKeys::HLPath));
-    MainWindowDisabled disabled(m_main);
+    Running running(*this);
     request.filter = kFilter;
-    if (!m_main.dialogs().chooseFile(&m_main, request))
+    if (!chooseFile(m_dialogs, m_window, request))
         return;
 
     // A file that cannot be opened or read, or an empty one, ends the import
@@ -111,18 +136,16 @@ void ListFileCommands::importList() {
     if (!in.readLine(first))
         return;
     if (!first.startsWith('*')) {
-        m_main.dialogs().message(&m_main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-                                 QStringLiteral("Invalid file!"), QMessageBox::Ok);
+        warn(m_dialogs, m_window, QStringLiteral("Invalid file!"));
         return;
     }
-    if (!m_main.undoBuffer()->prepundo())
+    if (!m_undo.prepundo())
         return;
     // Rows merged before a block cut short stay; the snapshot lets Undo take
     // the whole import back.
-    if (!m_main.model()->readBlocks(in, true))
+    if (!m_model.readBlocks(in, true))
         return;
-    m_main.redrawList();
-    m_main.dialogs().message(&m_main, UserDialogs::Icon::Information, QStringLiteral("Success:"),
-                             QStringLiteral("File imported: Any duplicates were not added."),
-                             QMessageBox::Ok);
+    m_dialogs.message(m_window, UserDialogs::Icon::Information, QStringLiteral("Success:"),
+                      QStringLiteral("File imported: Any duplicates were not added."),
+                      QMessageBox::Ok);
 }

@@ -2,7 +2,11 @@
 
 #include <QObject>
 
-class QUELLAN;
+class QWidget;
+class ServerListModel;
+class UndoBuffer;
+class UserDialogs;
+struct Globaliserer;
 
 // File > Export list... and File > Import list...: the list written to a
 // list file of the program's own, and list files merged back in without
@@ -11,11 +15,26 @@ class QUELLAN;
 class ListFileCommands : public QObject {
     Q_OBJECT
 public:
-    explicit ListFileCommands(QUELLAN &main);
+    // `window` is the window the dialogs are shown for, and the owner.
+    // `globals` gives the files the favourites were loaded from, which the
+    // export refuses to replace.
+    ListFileCommands(ServerListModel &model, UndoBuffer &undo, UserDialogs &dialogs,
+                     const Globaliserer &globals, QWidget *window);
 
     void exportList();
     void importList();
 
+signals:
+    // A command has begun: the window must take no input until finished().
+    // Emitted before the file dialog opens.
+    void started();
+    // Emitted on every way out of a command, once its last message is gone.
+    void finished();
+
 private:
-    QUELLAN &m_main;
+    ServerListModel &m_model;
+    UndoBuffer &m_undo;
+    UserDialogs &m_dialogs;
+    const Globaliserer &m_globals;
+    QWidget *m_window;
 };
