@@ -424,7 +424,7 @@ void benchLoadAndSave() {
     const double load = timeIt(
         3,
         [&] {
-            openit(window);
+            openit(globals, *window.model(), dialogs, &window);
             window.favs()->repaint();
             QCoreApplication::processEvents();
         },
@@ -439,12 +439,16 @@ void benchLoadAndSave() {
              load, copy, QStringLiteral("s"), 5.0);
 
     const double save = timeIt(
-        3, [&] { closeFavourites(window, globals.gameFiles); },
+        3,
+        [&] {
+            closeFavourites(globals, globals.gameFiles, window.model()->entries(), dialogs,
+                            &window);
+        },
         [&] {
             QFile::remove(folder.file("favsvrs.dat"));
             QFile::copy(original, folder.file("favsvrs.dat"));
             window.model()->clearEntries();
-            openit(window);
+            openit(globals, *window.model(), dialogs, &window);
         });
     addRatio(QStringLiteral("Saving that list on exit, Yes (s; reference: the same copy)"), save,
              copy, QStringLiteral("s"), 3.0);

@@ -342,8 +342,15 @@ void QUELLAN::load() {
         showPreferences();
     } else {
         show();
-        if (openit(*this) == LoadOutcome::Closing)
+        const LoadOutcome outcome = openit(m_globals, *m_model, m_dialogs, this);
+        if (outcome == LoadOutcome::AlreadyOpen) {
+            endProgram();
             return;
+        }
+        if (outcome == LoadOutcome::Closing) {
+            close();
+            return;
+        }
         // Loaded or not, the list changes from here on go through the undo
         // file of the folder the loader chose.
         m_undo->startFrom(m_globals.gameFiles.undoPath);
@@ -563,7 +570,7 @@ void QUELLAN::closeEvent(QCloseEvent *event) {
     // A finder run that this close interrupts has found rows the save must
     // include.
     m_finder->flushFoundRows();
-    if (!closeFavourites(*this, m_globals.gameFiles)) {
+    if (!closeFavourites(m_globals, m_globals.gameFiles, m_model->entries(), m_dialogs, this)) {
         event->ignore();
         return;
     }

@@ -2,7 +2,6 @@
 
 #include "app/globaliserer.h"
 #include "app/messages.h"
-#include "app/quellan.h"
 #include "app/userdialogs.h"
 #include "favfile/favouritessplit.h"
 #include "favfile/folderlock.h"
@@ -12,13 +11,11 @@
 #include "settings/settingskeys.h"
 #include "settings/settingsstore.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-LoadOutcome openit(QUELLAN &main) {
-    Globaliserer &g = main.globals();
+LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs, QWidget *window) {
     SettingsStore settings;
 
     const QString hlPath = settings.readSetting(SettingKeys::HLPath);
@@ -32,31 +29,27 @@ LoadOutcome openit(QUELLAN &main) {
     // be written.
     if (g.folderLock.take(GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kLock))) ==
         FolderLock::Outcome::HeldElsewhere) {
-        main.hide();
-        warn(main.dialogs(), nullptr,
+        window->hide();
+        warn(dialogs, nullptr,
              QStringLiteral("The favourites in this folder are already open in another copy of "
                             "The Tallowmere. Only one copy at a time can edit them, so this copy "
                             "will now close.\n\n") +
                  QDir::toNativeSeparators(QFileInfo(files.favsPath).absolutePath()));
-        // Not through the window's closing logic: it would store this copy's
-        // window size over the other copy's.
-        main.endProgram();
-        return LoadOutcome::Closing;
+        return LoadOutcome::AlreadyOpen;
     }
 
     if (settings.readNumber(SettingKeys::CheckforHLexe, 1) == 1 && !QFile::exists(exePath)) {
-        warn(main.dialogs(), &main,
+        warn(dialogs, window,
              QStringLiteral("Can't find an HL executable. FirstRun will now be set to 1, "
                             "so you can reconfigure at restart."));
         settings.writeSetting(SettingKeys::FirstRun, QStringLiteral("1"));
         settings.sync();
-        main.close();
         return LoadOutcome::Closing;
     }
 
     FavFile::WholeCheck check = FavFile::checkWhole(files.favsPath);
     if (!check.result) {
-        warn(main.dialogs(), &main,
+        warn(dialogs, window,
              describeFileFailure(QStringLiteral("Looks as if somefings gorn wrong! Bugger. "
                                                 "Check preferences and try again."),
                                  check.result));
@@ -65,19 +58,18 @@ LoadOutcome openit(QUELLAN &main) {
 
     if (!check.whole) {
         if (settings.readNumber(SettingKeys::Attemptrepair, 1) != 1) {
-            warn(main.dialogs(), &main,
+            warn(dialogs, window,
                  QStringLiteral("It seems this program crashed previously, damaging your "
                                 "favsvrs.dat file. You have chosen not to allow repair. The "
                                 "program will now close."));
-            main.close();
             return LoadOutcome::Closing;
         }
-        warn(main.dialogs(), &main,
+        warn(dialogs, window,
              QStringLiteral("It seems this program crashed previously, damaging your "
                             "favsvrs.dat file. The file will now be repaired."));
         const FileResult repaired = FavFile::repair(files.favsPath, check);
         if (!repaired) {
-            warn(main.dialogs(), &main,
+            warn(dialogs, window,
                  describeFileFailure(
                      QStringLiteral("The favourites file could not be repaired, so it was "
                                     "not loaded and will not be saved."),
@@ -89,7 +81,7 @@ LoadOutcome openit(QUELLAN &main) {
     const QString version = settings.readSetting(SettingKeys::HLVersion, QStringLiteral("1.1.0.4"));
     const FavFile::SplitResult split = FavFile::split(files.favsPath, files.tempPath, version);
     if (!split.result) {
-        warn(main.dialogs(), &main,
+        warn(dialogs, window,
              describeFileFailure(
                  QStringLiteral("The favourites could not be loaded, so the list is empty "
                                 "and favsvrs.dat will be left as it is."),
@@ -98,12 +90,11 @@ LoadOutcome openit(QUELLAN &main) {
     }
     g.saveVersion = split.saveVersion;
     g.loadedFile = {true, split.fingerprint, split.favourites};
-    main.model()->appendEntries(split.favourites);
-    main.redrawList();
+    list.appendEntries(split.favourites);
 
-    const FileResult snapshot = UndoFile::writeSnapshot(g.gameFiles.undoPath, main.model()->entries());
+    const FileResult snapshot = UndoFile::writeSnapshot(g.gameFiles.undoPath, list.entries());
     if (!snapshot) {
-        warn(main.dialogs(), &main,
+        warn(dialogs, window,
              describeFileFailure(
                  QStringLiteral("The undo buffer could not be written. Your favourites are "
                                 "loaded, but changes to the list cannot be made until it "

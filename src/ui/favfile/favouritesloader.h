@@ -1,16 +1,26 @@
 #pragma once
 
-class QUELLAN;
+class QWidget;
+class ServerListModel;
+class UserDialogs;
+struct Globaliserer;
 
 enum class LoadOutcome {
     Loaded,    // the list holds the favourites; the file will be saved at exit
     NotLoaded, // favsvrs.dat could not be read; the list stays empty and nothing is saved
-    Closing,   // a warning announced that the program closes; the window was closed, or the
-               // program was ended at once (another copy has the folder open)
+    // A warning announced that the program closes: the caller closes the
+    // main window, whose closing logic then asks nothing.
+    Closing,
+    // Another copy has the folder open and the user has been told: the
+    // caller ends the program at once, not through the window's closing
+    // logic, which would store this copy's window size over the other's.
+    AlreadyOpen,
 };
 
 // Loads favsvrs.dat from the game folder into the list at a normal start:
 // checks for the game, repairs a file whose last line is not "}" when the
 // user allows it, puts the favourites into the list, keeps everything else in
-// tempsvrs.dat and takes the first undo snapshot.
-LoadOutcome openit(QUELLAN &main);
+// tempsvrs.dat and takes the first undo snapshot. The game folder's files, the
+// version to save and the loaded file's fingerprint go into the shared state;
+// messages are shown over `window`.
+LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs, QWidget *window);

@@ -2,7 +2,6 @@
 
 #include "app/globaliserer.h"
 #include "app/messages.h"
-#include "app/quellan.h"
 #include "app/userdialogs.h"
 #include "favfile/favouritesmerge.h"
 #include "favfile/favouritessplit.h"
@@ -17,7 +16,8 @@ namespace {
 // The game rewrites favsvrs.dat when it exits, so a player who runs both
 // would lose what the game wrote if the list simply replaced the file. The
 // merge keeps both and is what Enter chooses.
-QMessageBox::StandardButton askAboutOutsideChange(QUELLAN &main, const GameFiles &files) {
+QMessageBox::StandardButton askAboutOutsideChange(UserDialogs &dialogs, QWidget *window,
+                                                  const GameFiles &files) {
     const QString text =
         QStringLiteral(
             "favsvrs.dat has been changed by another program since The Tallowmere loaded it "
@@ -28,16 +28,15 @@ QMessageBox::StandardButton askAboutOutsideChange(QUELLAN &main, const GameFiles
             "Cancel: go back to the list without saving.\n\n"
             "Whichever you save, the file as it is now is kept in favsvrs.bak.")
             .arg(QDir::toNativeSeparators(files.favsPath));
-    return main.dialogs().message(&main, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-                                  text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    return dialogs.message(window, UserDialogs::Icon::Warning, QStringLiteral("Warning:"), text,
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 }
 
 // Writes favsvrs.dat after Yes to the save question. Returns false when the
 // window must stay open: nothing was written, and the user has been told
 // why or chose to go back.
-bool saveFavourites(QUELLAN &main, const GameFiles &files) {
-    Globaliserer &g = main.globals();
-    const ServerEntries &rows = main.model()->entries();
+bool saveFavourites(const Globaliserer &g, const GameFiles &files, const ServerEntries &rows,
+                    UserDialogs &dialogs, QWidget *window) {
 
     FavFile::OutsideChangeCheck check;
     if (g.loadedFile.known)
@@ -59,7 +58,7 @@ bool saveFavourites(QUELLAN &main, const GameFiles &files) {
                                  "your favourites were not saved and the program stays open.")
                 : QStringLiteral("favsvrs.dat can no longer be read, so your favourites were not "
                                  "saved and the program stays open.");
-        warn(main.dialogs(), &main,
+        warn(dialogs, window,
              describeFileFailure(
                  what + QStringLiteral(" Put the file back and close again, export your "
                                        "list (File > Export list...), or answer No."),
@@ -67,7 +66,7 @@ bool saveFavourites(QUELLAN &main, const GameFiles &files) {
         return false;
     }
     case FavFile::OutsideChange::Changed: {
-        const auto answer = askAboutOutsideChange(main, files);
+        const auto answer = askAboutOutsideChange(dialogs, window, files);
         if (answer == QMessageBox::Yes)
             saved = FavFile::rebuildMerged(files.favsPath, rows, g.loadedFile.favourites,
                                            g.saveVersion, files.backupPath);
@@ -83,7 +82,7 @@ bool saveFavourites(QUELLAN &main, const GameFiles &files) {
     if (!saved) {
         // The list is the only copy of the favourites now: keep the window
         // open so the user can mend the cause, export the list or answer No.
-        warn(main.dialogs(), &main,
+        warn(dialogs, window,
              describeFileFailure(
                  QStringLiteral("Your favourites could not be saved, so favsvrs.dat was "
                                 "left as it was and the program stays open."),
@@ -95,21 +94,21 @@ bool saveFavourites(QUELLAN &main, const GameFiles &files) {
 
 } // namespace
 
-bool closeFavourites(QUELLAN &main, const GameFiles &files) {
-    Globaliserer &g = main.globals();
+bool closeFavourites(Globaliserer &g, const GameFiles &files, const ServerEntries &rows,
+                     UserDialogs &dialogs, QWidget *window) {
     if (g.listLoaded != 1)
         return true;
 
     const QMessageBox::StandardButtons buttons =
         g.folderChanged == 1 ? (QMessageBox::Yes | QMessageBox::No)
                              : (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    const auto answer = main.dialogs().message(
-        &main, UserDialogs::Icon::Question, QStringLiteral("I propose the following question:"),
-        QStringLiteral("Would you like to save changes?"), buttons);
+    const auto answer = dialogs.message(window, UserDialogs::Icon::Question,
+                                        QStringLiteral("I propose the following question:"),
+                                        QStringLiteral("Would you like to save changes?"), buttons);
     if (answer != QMessageBox::Yes && answer != QMessageBox::No)
         return false;
 
-    if (answer == QMessageBox::Yes && !saveFavourites(main, files))
+    if (answer == QMessageBox::Yes && !saveFavourites(g, files, rows, dialogs, window))
         return false;
     QFile::remove(files.tempPath);
     QFile::remove(files.undoPath);

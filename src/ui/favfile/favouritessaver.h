@@ -1,7 +1,11 @@
 #pragma once
 
-class QUELLAN;
+#include "serverlist/serverentry.h"
+
+class QWidget;
+class UserDialogs;
 struct GameFiles;
+struct Globaliserer;
 
 // The favourites part of closing the main window: asks whether to save,
 // rebuilds favsvrs.dat on Yes and removes the scratch files on Yes or No.
@@ -10,5 +14,7 @@ struct GameFiles;
 // or go back. Returns false when the window must stay open: the user
 // cancelled or went back, or nothing could be saved (favsvrs.dat is then
 // untouched and the user has been told). `files` are the ones the favourites
-// were loaded from.
-bool closeFavourites(QUELLAN &main, const GameFiles &files);
+// were loaded from, `rows` the list to save; messages are shown over
+// `window`.
+bool closeFavourites(Globaliserer &g, const GameFiles &files, const ServerEntries &rows,
+                     UserDialogs &dialogs, QWidget *window);
