@@ -1,3 +1,4 @@
+#include "app/fontfit.h"
 #include "app/quellan.h"
 #include "prefs/preferizer.h"
 #include "serverlist/editdialog.h"
@@ -15,6 +16,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -70,6 +72,8 @@ private slots:
     void mainWindowButtonsShowTheirWholeCaptions();
     void editDialogShowsItsWholeCaptions();
     void preferencesShowsItsWholeCaptions();
+    void shrinkToFit_data();
+    void shrinkToFit();
 };
 
 void CaptionsTest::mainWindowButtonsShowTheirWholeCaptions() {
@@ -102,6 +106,62 @@ void CaptionsTest::preferencesShowsItsWholeCaptions() {
     f.window->showPreferences();
     QVERIFY(f.window->preferizer());
     checkCaptionsFit(f.window->preferizer());
+}
+
+void CaptionsTest::shrinkToFit_data() {
+    QTest::addColumn<double>("points");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<double>("fitsAt");
+    QTest::addColumn<double>("smallest");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<int>("asked");
+    constexpr double kNoFloor = std::numeric_limits<double>::lowest();
+    constexpr int kNoLimit = std::numeric_limits<int>::max();
+    // A font in points has pixels -1, one in pixels has points -1; the font
+    // fits at `fitsAt` (points or pixels) or below.
+    QTest::newRow("fits as it is") << 10.0 << -1 << 10.0 << kNoFloor << kNoLimit << 10.0 << 1;
+    QTest::newRow("half points until it fits")
+        << 10.0 << -1 << 8.5 << kNoFloor << kNoLimit << 8.5 << 4;
+    QTest::newRow("never below the smallest") << 10.0 << -1 << 5.0 << 7.0 << kNoLimit << 7.0 << 7;
+    QTest::newRow("no half point below the smallest")
+        << 10.0 << -1 << 5.0 << 7.2 << kNoLimit << 7.5 << 6;
+    QTest::newRow("at most the steps given") << 10.0 << -1 << 5.0 << kNoFloor << 8 << 6.0 << 9;
+    QTest::newRow("fits on the last step") << 10.0 << -1 << 6.0 << kNoFloor << 8 << 6.0 << 9;
+    QTest::newRow("pixels a pixel at a time")
+        << -1.0 << 16 << 12.0 << kNoFloor << kNoLimit << 12.0 << 5;
+    QTest::newRow("pixels, at most the steps given")
+        << -1.0 << 16 << 2.0 << kNoFloor << 8 << 8.0 << 9;
+}
+
+void CaptionsTest::shrinkToFit() {
+    QFETCH(double, points);
+    QFETCH(int, pixels);
+    QFETCH(double, fitsAt);
+    QFETCH(double, smallest);
+    QFETCH(int, steps);
+    QFont font;
+    if (points > 0)
+        font.setPointSizeF(points);
+    else
+        font.setPixelSize(pixels);
+    const auto sizeOf = [](const QFont &f) {
+        return f.pointSizeF() > 0 ? f.pointSizeF() : double(f.pixelSize());
+    };
+    int asked = 0;
+    QFont last;
+    const QFont fitted = ::shrinkToFit(
+        font,
+        [&](const QFont &tried) {
+            ++asked;
+            last = tried;
+            return sizeOf(tried) <= fitsAt;
+        },
+        smallest, steps);
+    QTEST(sizeOf(fitted), "size");
+    QTEST(asked, "asked");
+    QCOMPARE(fitted, last);
+    QCOMPARE(fitted.pixelSize() > 0, pixels > 0);
 }
 
 QTEST_MAIN(CaptionsTest)

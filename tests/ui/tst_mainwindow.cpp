@@ -30,6 +30,8 @@ private slots:
     void layoutRule();
     void tooSmallInBothDirectionsIsMendedInTwoPasses();
     void minimizedIsLeftAlone();
+    void outerSizeToClientPixels_data();
+    void outerSizeToClientPixels();
     void defaultStartShowsTheDesignPositions();
     void storedSizeIsRestoredAndKeptAboveTheMinimum_data();
     void storedSizeIsRestoredAndKeptAboveTheMinimum();
@@ -101,6 +103,28 @@ void MainWindowTest::tooSmallInBothDirectionsIsMendedInTwoPasses() {
 void MainWindowTest::minimizedIsLeftAlone() {
     QCOMPARE(step(WindowShow::Minimized, 1000, 5000).kind, Step::Kind::Nothing);
     QCOMPARE(step(WindowShow::Minimized, 6000, 9120).kind, Step::Kind::Nothing);
+}
+
+void MainWindowTest::outerSizeToClientPixels_data() {
+    QTest::addColumn<int>("outer");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("width");
+    // Height takes off 720 twips of frame, width 120; a part of a pixel
+    // left over counts as a whole one.
+    QTest::newRow("default height") << 6000 << 352 << 392;
+    QTest::newRow("default width") << 9120 << 560 << 600;
+    QTest::newRow("minimum height") << 2146 << 96 << 136;
+    QTest::newRow("minimum width") << 8536 << 522 << 562;
+    QTest::newRow("whole pixels") << 735 << 1 << 41;
+    QTest::newRow("one twip over") << 736 << 2 << 42;
+    QTest::newRow("one twip under") << 734 << 1 << 41;
+    QTest::newRow("frame only") << 720 << 0 << 40;
+}
+
+void MainWindowTest::outerSizeToClientPixels() {
+    QFETCH(int, outer);
+    QTEST(clientHeight(outer), "height");
+    QTEST(clientWidth(outer), "width");
 }
 
 static void expectGeometry(QWidget *widget, const Rect &twips) {

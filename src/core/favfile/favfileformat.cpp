@@ -86,7 +86,7 @@ FileResult writeBlankFavourites(const QString &path) {
         writeServerBlock(out,
                          {QStringLiteral("255.255.255.255"), QStringLiteral("27015"),
                           QStringLiteral("This is a blank server created by The Tallowmere")},
-                         u"0", u"1.1.0.4");
+                         u"0", kDefaultVersion);
         out.writeLine("}");
     });
 }

@@ -26,6 +26,10 @@ inline constexpr int kNameLine = 4;
 inline constexpr int kFavoriteLine = 13;
 inline constexpr int kVersionLine = 30;
 
+// The game version written into a block, and offered in Preferences, until
+// the user chooses another.
+inline constexpr QStringView kDefaultVersion = u"1.1.0.4";
+
 // The characters from 1-based `column` up to, not including, the last
 // character of the line; empty when the line is too short to hold any. The
 // result points into `line`.

@@ -64,4 +64,12 @@ int toTwips(int pixels) {
     return pixels * kTwipsPerPixel;
 }
 
+int clientHeight(int outerHeight) {
+    return (outerHeight - kFrameHeight + kTwipsPerPixel - 1) / kTwipsPerPixel;
+}
+
+int clientWidth(int outerWidth) {
+    return (outerWidth - kFrameWidth + kTwipsPerPixel - 1) / kTwipsPerPixel;
+}
+
 } // namespace LayoutRules

@@ -63,4 +63,10 @@ int storedSize(double twips);
 int toPixels(int twips);
 int toTwips(int pixels);
 
+// The client area's height and width in pixels for an outer height or width
+// in twips: the frame allowance taken off and the rest rounded up, so that
+// the window is never smaller than asked for.
+int clientHeight(int outerHeight);
+int clientWidth(int outerWidth);
+
 } // namespace LayoutRules

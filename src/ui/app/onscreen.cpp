@@ -1,9 +1,15 @@
 #include "onscreen.h"
 
+#include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
+
+const QScreen *screenOf(const QWidget *widget) {
+    return widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+}
 
 QPoint keepOnScreen(QPoint place, QSize size, const QScreen *screen) {
     if (!screen)

@@ -4,6 +4,11 @@
 #include <QSize>
 
 class QScreen;
+class QWidget;
+
+// The screen `widget` is on; the primary screen when there is no widget or
+// it is on none. Null only when there is no screen at all.
+const QScreen *screenOf(const QWidget *widget);
 
 // Where a window of `size` goes when the design puts it at `place`: there,
 // when the screen has room for it; otherwise as near as the screen allows,

@@ -1,6 +1,8 @@
 #include "quellan.h"
 
+#include "app/fontfit.h"
 #include "app/globaliserer.h"
+#include "app/onscreen.h"
 #include "app/programicon.h"
 #include "app/userdialogs.h"
 #include "favfile/favouritesloader.h"
@@ -20,7 +22,6 @@
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -46,7 +47,8 @@ constexpr int kAddressMargins = 16;
 // plus `extra` pixels fits `room` when drawn with `strategy`. Each size
 // tried costs the loading of a font, which a window's start cannot spare;
 // text width grows in step with the whole pixel size a point size comes
-// to, so the size is worked out from the font in hand and only checked.
+// to, so the size is worked out from the font in hand and only checked:
+// the shrinking that follows stops at once when the guess fits.
 QFont fittingFont(QFont font, const QString &text, int extra, int room,
                   QFont::StyleStrategy strategy) {
     const double size = font.pointSizeF();
@@ -62,10 +64,12 @@ QFont fittingFont(QFont font, const QString &text, int extra, int room,
     while (guess > smallest && width * std::round(guess * pixels / size) / pixels + extra > room)
         guess -= 0.5;
     font.setPointSizeF(std::max(guess, smallest));
-    while (QFontMetricsF(font).horizontalAdvance(text) + extra > room &&
-           font.pointSizeF() - 0.5 >= smallest)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    return font;
+    return shrinkToFit(
+        font,
+        [&](const QFont &tried) {
+            return QFontMetricsF(tried).horizontalAdvance(text) + extra <= room;
+        },
+        smallest);
 }
 
 // The finder's caption is long for its button, and most fonts are wider than
@@ -131,10 +135,8 @@ QUELLAN::QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent)
 
     // The smallest size the layout allows, so that dragging the border
     // never fights the layout.
-    m_client->setMinimumSize(toPixels(kMinWidth - kFrameWidth) + 1,
-                             toPixels(kMinHeight - kFrameHeight) + 1);
-    resize(toPixels(kDefaultWidth - kFrameWidth),
-           toPixels(kDefaultHeight - kFrameHeight) + menuBarHeight());
+    m_client->setMinimumSize(clientWidth(kMinWidth), clientHeight(kMinHeight));
+    resize(clientWidth(kDefaultWidth), clientHeight(kDefaultHeight) + menuBarHeight());
     applyArrangement(designArrangement());
 }
 
@@ -386,23 +388,27 @@ namespace {
 // A stored size larger than the screen would put the window's controls out
 // of reach; it is cut to the screen, which the user can always see.
 int screenLimit(const QWidget *widget, bool height) {
-    const QScreen *screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    const QScreen *screen = screenOf(widget);
+    // With no screen there is nothing to cut to: the limit, in pixels, is
+    // then beyond any stored size (at most a million twips, some 66,700
+    // pixels), in both directions alike.
+    constexpr int kNoScreenLimit = 100000;
     if (!screen)
-        return height ? 100000 : 100000;
+        return kNoScreenLimit;
     const QRect area = screen->availableGeometry();
     return height ? area.height() : area.width();
 }
 } // namespace
 
 void QUELLAN::setOuterHeight(int twips) {
-    int pixels = (twips - kFrameHeight + kTwipsPerPixel - 1) / kTwipsPerPixel;
+    int pixels = clientHeight(twips);
     pixels = std::clamp(pixels, 1, std::max(1, screenLimit(this, true) - menuBarHeight()));
     resize(width(), pixels + menuBarHeight());
     arrange();
 }
 
 void QUELLAN::setOuterWidth(int twips) {
-    int pixels = (twips - kFrameWidth + kTwipsPerPixel - 1) / kTwipsPerPixel;
+    int pixels = clientWidth(twips);
     pixels = std::clamp(pixels, 1, std::max(1, screenLimit(this, false)));
     resize(pixels, height());
     arrange();
@@ -425,12 +431,11 @@ void QUELLAN::arrange() {
     for (int pass = 0; pass < 3; ++pass) {
         const Step s = step(windowShow(), outerHeight(), outerWidth());
         if (s.kind == Step::Kind::SetHeight) {
-            resize(width(), (s.value - kFrameHeight + kTwipsPerPixel - 1) / kTwipsPerPixel +
-                                menuBarHeight());
+            resize(width(), clientHeight(s.value) + menuBarHeight());
             continue;
         }
         if (s.kind == Step::Kind::SetWidth) {
-            resize((s.value - kFrameWidth + kTwipsPerPixel - 1) / kTwipsPerPixel, height());
+            resize(clientWidth(s.value), height());
             continue;
         }
         if (s.kind == Step::Kind::Arrange)

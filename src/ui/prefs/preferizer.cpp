@@ -1,5 +1,6 @@
 #include "preferizer.h"
 
+#include "app/fontfit.h"
 #include "app/globaliserer.h"
 #include "app/layoutrules.h"
 #include "app/messages.h"
@@ -30,13 +31,12 @@
 #include <QScreen>
 #include <QStorageInfo>
 
+#include <limits>
 #include <optional>
 
 using LayoutRules::toPixels;
 
 namespace {
-
-const QString kDefaultVersion = QStringLiteral("1.1.0.4");
 
 // readSetting hands back its default only for a key that was never written.
 // No path can hold a NUL, so this default tells "never chosen" apart from the
@@ -135,7 +135,7 @@ void Preferizer::createControls() {
     m_addonenter->setChecked(true);
     place(m_addonenter, 120, 960, 3015, 255);
 
-    m_versioner = new QLineEdit(kDefaultVersion, m_frame2);
+    m_versioner = new QLineEdit(FavFile::kDefaultVersion.toString(), m_frame2);
     m_versioner->setObjectName(QStringLiteral("versioner"));
     place(m_versioner, 120, 1320, 735, 285);
 
@@ -186,14 +186,18 @@ void Preferizer::fitCaptions() {
         }
         return true;
     };
-    QFont smaller = font();
-    for (int step = 0; step < 8 && !fits(); ++step) {
-        if (smaller.pointSizeF() > 0)
-            smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
-        else
-            smaller.setPixelSize(smaller.pixelSize() - 1);
-        setFont(smaller);
-    }
+    // The captions measure themselves in the dialog's font, so each smaller
+    // font is tried on the dialog itself; the font the dialog starts with is
+    // only measured, not set, and it gives way by at most eight steps.
+    constexpr int kSteps = 8;
+    shrinkToFit(
+        font(),
+        [&](const QFont &tried) {
+            if (tried != font())
+                setFont(tried);
+            return fits();
+        },
+        std::numeric_limits<double>::lowest(), kSteps);
 }
 
 void Preferizer::load() {
@@ -212,7 +216,8 @@ void Preferizer::load() {
     showFolder(FolderChoice::startFolder(
         stored == kNeverChosen ? std::nullopt : std::optional<QString>(stored), QDir::homePath()));
 
-    m_versioner->setText(settings.readSetting(SettingKeys::HLVersion, kDefaultVersion));
+    m_versioner->setText(
+        settings.readSetting(SettingKeys::HLVersion, FavFile::kDefaultVersion.toString()));
     m_checkforhl->setChecked(storedTick(settings, SettingKeys::CheckforHLexe));
     m_attemptrepair->setChecked(storedTick(settings, SettingKeys::Attemptrepair));
 }

@@ -7,7 +7,6 @@
 #include "serverlist/undobuffer.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -85,9 +84,7 @@ void EditDialog::openFor(int row) {
     m_ip->setText(address);
     m_sname->setText(oneLine(entry.name));
 
-    const QWidget *owner = parentWidget();
-    const QScreen *screen =
-        owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    const QScreen *screen = screenOf(parentWidget());
     const QPoint origin = screen ? screen->availableGeometry().topLeft() : QPoint();
     // 5025, 5265 twips from the top left of the screen, where it was placed.
     move(origin + QPoint(335, 351));

@@ -1,5 +1,6 @@
 #include "finder.h"
 
+#include "app/onscreen.h"
 #include "app/userdialogs.h"
 #include "serverlist/finderwalk.h"
 #include "serverlist/serverlistmodel.h"
@@ -7,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QMoveEvent>
 #include <QProgressBar>
 #include <QScreen>
@@ -86,8 +86,7 @@ void Finder::showProgress(qsizetype length) {
     m_prog->setValue(0);
     m_prog->setMaximum(static_cast<int>(std::min<qsizetype>(length, INT_MAX)));
 
-    const QScreen *screen =
-        m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    const QScreen *screen = screenOf(m_window);
     QRect place(QPoint(), m_progr->size());
     if (screen)
         place.moveCenter(screen->geometry().center());

@@ -242,8 +242,7 @@ void StatusWindow::placeFirstTime() {
     if (m_placed)
         return;
     m_placed = true;
-    const QScreen *screen = m_listOwner && m_listOwner->screen() ? m_listOwner->screen()
-                                                                 : QGuiApplication::primaryScreen();
+    const QScreen *screen = screenOf(m_listOwner);
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
