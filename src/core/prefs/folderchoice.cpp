@@ -49,9 +49,9 @@ QString storedPath(const QString &listPath) {
 }
 
 QString fileIn(const QString &listPath, const QString &fileName) {
-    if (listPath.endsWith(QDir::separator()))
-        return listPath + fileName;
-    return listPath + QDir::separator() + fileName;
+    // A root shows with its separator and any other folder without; as it is
+    // stored, the two join the same way as the game folder's own files.
+    return GamePaths::inFolder(GamePaths::storedForm(listPath), fileName);
 }
 
 QString startFolder(const std::optional<QString> &stored, const QString &home) {

@@ -3,6 +3,7 @@
 #include "app/globaliserer.h"
 #include "app/messages.h"
 #include "app/userdialogs.h"
+#include "favfile/favfileformat.h"
 #include "favfile/favouritessplit.h"
 #include "favfile/folderlock.h"
 #include "favfile/gamepaths.h"
@@ -78,7 +79,8 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
         }
     }
 
-    const QString version = settings.readSetting(SettingKeys::HLVersion, QStringLiteral("1.1.0.4"));
+    const QString version =
+        settings.readSetting(SettingKeys::HLVersion, FavFile::kDefaultVersion.toString());
     const FavFile::SplitResult split = FavFile::split(files.favsPath, files.tempPath, version);
     if (!split.result) {
         warn(dialogs, window,
