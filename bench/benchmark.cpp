@@ -5,18 +5,18 @@
 // here from a fixed seed. Start-up and memory are measured in fresh child
 // processes (this program started again with a mode argument).
 
-#include "app/globaliserer.h"
-#include "app/quellan.h"
-#include "app/userdialogs.h"
-#include "favfile/favfileformat.h"
-#include "favfile/favouritesloader.h"
-#include "favfile/favouritessaver.h"
-#include "serverlist/finder.h"
-#include "serverlist/finderwalk.h"
-#include "serverlist/serverlistmodel.h"
-#include "serverlist/undobuffer.h"
-#include "status/statusclient.h"
-#include "text/linewriter.h"
+#include "core/favfile/favfileformat.h"
+#include "core/serverlist/finderwalk.h"
+#include "core/text/linewriter.h"
+#include "ui/app/quellan.h"
+#include "ui/common/globaliserer.h"
+#include "ui/common/userdialogs.h"
+#include "ui/favfile/favouritesloader.h"
+#include "ui/favfile/favouritessaver.h"
+#include "ui/serverlist/finder.h"
+#include "ui/serverlist/serverlistmodel.h"
+#include "ui/serverlist/undobuffer.h"
+#include "ui/status/statusclient.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

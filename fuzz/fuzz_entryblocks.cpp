@@ -3,11 +3,11 @@
 // does not hold as "{" and three field lines, the reader does not depend on
 // how the bytes arrive, and what the undo buffer writes reads back as it was.
 
+#include "core/serverlist/entryblocks.h"
+#include "core/text/codepage.h"
+#include "core/text/linereader.h"
+#include "core/text/linewriter.h"
 #include "fuzzsupport.h"
-#include "serverlist/entryblocks.h"
-#include "text/codepage.h"
-#include "text/linereader.h"
-#include "text/linewriter.h"
 
 #include <QBuffer>
 

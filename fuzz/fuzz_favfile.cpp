@@ -6,9 +6,9 @@
 // was saved gives the same list.
 
 #include "bracereader.h"
-#include "favfile/favouritessplit.h"
+#include "core/favfile/favouritesfile.h"
+#include "core/text/codepage.h"
 #include "fuzzsupport.h"
-#include "text/codepage.h"
 
 #include <QTemporaryDir>
 

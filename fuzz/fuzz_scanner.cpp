@@ -4,10 +4,10 @@
 // be found, and the walk in runs must stop where the walk in single steps
 // stops.
 
+#include "core/serverlist/addressscanner.h"
+#include "core/serverlist/finderwalk.h"
+#include "core/text/codepage.h"
 #include "fuzzsupport.h"
-#include "serverlist/addressscanner.h"
-#include "serverlist/finderwalk.h"
-#include "text/codepage.h"
 
 #include <QSet>
 

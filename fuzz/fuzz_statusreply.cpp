@@ -5,9 +5,9 @@
 // packet, in field order, each as the bytes before a zero byte, decoded as
 // UTF-8 when they are valid UTF-8 and in the code page otherwise.
 
+#include "core/status/statuspackets.h"
+#include "core/text/codepage.h"
 #include "fuzzsupport.h"
-#include "status/statuspackets.h"
-#include "text/codepage.h"
 
 #include <QStringDecoder>
 

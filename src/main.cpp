@@ -1,7 +1,7 @@
-#include "app/commandline.h"
-#include "app/globaliserer.h"
-#include "app/quellan.h"
-#include "app/userdialogs.h"
+#include "core/app/commandline.h"
+#include "ui/app/quellan.h"
+#include "ui/common/globaliserer.h"
+#include "ui/common/userdialogs.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,5 +1,5 @@
-#include "serverlist/addressscanner.h"
-#include "serverlist/finderwalk.h"
+#include "core/serverlist/addressscanner.h"
+#include "core/serverlist/finderwalk.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "serverlist/entryblocks.h"
-#include "text/linereader.h"
-#include "text/linewriter.h"
+#include "core/serverlist/entryblocks.h"
+#include "core/text/linereader.h"
+#include "core/text/linewriter.h"
 
 #include <QBuffer>
 #include <QTest>

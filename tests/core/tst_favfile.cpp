@@ -1,9 +1,9 @@
 #include "bracereader.h"
-#include "favfile/favfileformat.h"
-#include "favfile/favouritessplit.h"
-#include "favfile/gamepaths.h"
-#include "text/linereader.h"
-#include "text/linewriter.h"
+#include "core/favfile/favfileformat.h"
+#include "core/favfile/favouritesfile.h"
+#include "core/favfile/gamepaths.h"
+#include "core/text/linereader.h"
+#include "core/text/linewriter.h"
 
 #include <QBuffer>
 #include <QDir>

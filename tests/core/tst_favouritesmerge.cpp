@@ -1,6 +1,6 @@
 #include "bracereader.h"
-#include "favfile/favouritesmerge.h"
-#include "favfile/favouritessplit.h"
+#include "core/favfile/favouritesfile.h"
+#include "core/favfile/favouritesmerge.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "serverlist/finderwalk.h"
+#include "core/serverlist/finderwalk.h"
 
 #include <QTest>
 

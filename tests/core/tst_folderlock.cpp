@@ -1,4 +1,4 @@
-#include "favfile/folderlock.h"
+#include "core/favfile/folderlock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

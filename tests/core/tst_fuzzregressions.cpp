@@ -1,9 +1,9 @@
 // Files that the fuzz targets turned up, each one a way to lose favourites
 // at the next load after a save of the unchanged list.
 
-#include "favfile/favfileformat.h"
-#include "favfile/favouritessplit.h"
-#include "text/linewriter.h"
+#include "core/favfile/favfileformat.h"
+#include "core/favfile/favouritesfile.h"
+#include "core/text/linewriter.h"
 
 #include <QBuffer>
 #include <QFile>

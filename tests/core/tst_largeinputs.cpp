@@ -1,8 +1,8 @@
-#include "favfile/favfileformat.h"
-#include "favfile/favouritessplit.h"
-#include "serverlist/entryblocks.h"
-#include "text/linereader.h"
-#include "text/linewriter.h"
+#include "core/favfile/favfileformat.h"
+#include "core/favfile/favouritesfile.h"
+#include "core/serverlist/entryblocks.h"
+#include "core/text/linereader.h"
+#include "core/text/linewriter.h"
 
 #include <QBuffer>
 #include <QFile>

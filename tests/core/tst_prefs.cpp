@@ -1,5 +1,5 @@
-#include "prefs/folderchoice.h"
-#include "prefs/versionpattern.h"
+#include "core/prefs/folderchoice.h"
+#include "core/prefs/versionpattern.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Which texts of the list a status check may send a request to. Only the
 // parsing is exercised here; nothing is sent.
 
-#include "status/queryaddress.h"
+#include "core/status/queryaddress.h"
 
 #include <QTest>
 

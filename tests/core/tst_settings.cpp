@@ -1,5 +1,5 @@
-#include "settings/settingskeys.h"
-#include "settings/settingsstore.h"
+#include "core/settings/settingskeys.h"
+#include "core/settings/settingsstore.h"
 
 #include <QDir>
 #include <QFile>

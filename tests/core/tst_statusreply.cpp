@@ -3,7 +3,7 @@
 // packets are built here byte by byte from the protocol's description, not
 // with the code under test.
 
-#include "status/statuspackets.h"
+#include "core/status/statuspackets.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "text/codepage.h"
-#include "text/linereader.h"
-#include "text/linewriter.h"
+#include "core/text/codepage.h"
+#include "core/text/linereader.h"
+#include "core/text/linewriter.h"
 
 #include <QBuffer>
 #include <QTest>

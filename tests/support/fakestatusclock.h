@@ -1,6 +1,6 @@
 #pragma once
 
-#include "status/statusclock.h"
+#include "ui/status/statusclock.h"
 
 #include <optional>
 

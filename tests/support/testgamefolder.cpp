@@ -1,11 +1,11 @@
 #include "testgamefolder.h"
 
-#include "app/globaliserer.h"
-#include "app/quellan.h"
-#include "favfile/favfileformat.h"
+#include "core/favfile/favfileformat.h"
+#include "core/text/linewriter.h"
 #include "scripteddialogs.h"
-#include "serverlist/serverlistmodel.h"
-#include "text/linewriter.h"
+#include "ui/app/quellan.h"
+#include "ui/common/globaliserer.h"
+#include "ui/serverlist/serverlistmodel.h"
 
 #include <QBuffer>
 #include <QDir>

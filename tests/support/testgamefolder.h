@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serverlist/serverentry.h"
+#include "core/serverlist/serverentry.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -4,7 +4,7 @@
 //
 // lockchild <lock file>
 
-#include "favfile/folderlock.h"
+#include "core/favfile/folderlock.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -3,8 +3,8 @@
 //
 // savechild <favsvrs.dat> <tempsvrs.dat> <rows>
 
-#include "favfile/favouritessplit.h"
-#include "favfile/gamepaths.h"
+#include "core/favfile/favouritesfile.h"
+#include "core/favfile/gamepaths.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "app/fontfit.h"
-#include "app/quellan.h"
-#include "prefs/preferizer.h"
-#include "serverlist/editdialog.h"
-#include "serverlist/serverlistmodel.h"
 #include "testgamefolder.h"
+#include "ui/app/quellan.h"
+#include "ui/common/fontfit.h"
+#include "ui/prefs/preferizer.h"
+#include "ui/serverlist/editdialog.h"
+#include "ui/serverlist/serverlistmodel.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

@@ -1,10 +1,10 @@
-#include "app/globaliserer.h"
-#include "app/quellan.h"
-#include "app/userdialogs.h"
 #include "modalscript.h"
-#include "prefs/preferizer.h"
-#include "serverlist/serverlistmodel.h"
 #include "testgamefolder.h"
+#include "ui/app/quellan.h"
+#include "ui/common/globaliserer.h"
+#include "ui/common/userdialogs.h"
+#include "ui/prefs/preferizer.h"
+#include "ui/serverlist/serverlistmodel.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "scripteddialogs.h"
-#include "serverlist/editdialog.h"
-#include "serverlist/serverlistmodel.h"
-#include "serverlist/undobuffer.h"
+#include "ui/serverlist/editdialog.h"
+#include "ui/serverlist/serverlistmodel.h"
+#include "ui/serverlist/undobuffer.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,10 +1,10 @@
-#include "app/globaliserer.h"
-#include "app/quellan.h"
-#include "favfile/favouritessplit.h"
+#include "core/favfile/favouritesfile.h"
 #include "filesizelimit.h"
 #include "scripteddialogs.h"
-#include "serverlist/serverlistmodel.h"
 #include "testgamefolder.h"
+#include "ui/app/quellan.h"
+#include "ui/common/globaliserer.h"
+#include "ui/serverlist/serverlistmodel.h"
 
 #include <QAction>
 #include <QDir>

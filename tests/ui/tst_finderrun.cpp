@@ -1,8 +1,8 @@
+#include "core/serverlist/finderwalk.h"
 #include "scripteddialogs.h"
-#include "serverlist/finder.h"
-#include "serverlist/finderwalk.h"
-#include "serverlist/serverlistmodel.h"
-#include "serverlist/undobuffer.h"
+#include "ui/serverlist/finder.h"
+#include "ui/serverlist/serverlistmodel.h"
+#include "ui/serverlist/undobuffer.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "app/globaliserer.h"
-#include "app/quellan.h"
 #include "scripteddialogs.h"
-#include "serverlist/serverlistmodel.h"
 #include "testgamefolder.h"
+#include "ui/app/quellan.h"
+#include "ui/common/globaliserer.h"
+#include "ui/serverlist/serverlistmodel.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,13 +1,13 @@
-#include "app/globaliserer.h"
-#include "app/layoutrules.h"
-#include "app/quellan.h"
-#include "favfile/favfileformat.h"
-#include "prefs/preferizer.h"
+#include "core/favfile/favfileformat.h"
 #include "scripteddialogs.h"
-#include "serverlist/editdialog.h"
-#include "serverlist/finder.h"
-#include "serverlist/serverlistmodel.h"
 #include "testgamefolder.h"
+#include "ui/app/layoutrules.h"
+#include "ui/app/quellan.h"
+#include "ui/common/globaliserer.h"
+#include "ui/prefs/preferizer.h"
+#include "ui/serverlist/editdialog.h"
+#include "ui/serverlist/finder.h"
+#include "ui/serverlist/serverlistmodel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
-#include "app/globaliserer.h"
-#include "app/quellan.h"
-#include "favfile/favfileformat.h"
-#include "prefs/folderchoice.h"
-#include "prefs/preferizer.h"
+#include "core/favfile/favfileformat.h"
+#include "core/prefs/folderchoice.h"
 #include "scripteddialogs.h"
-#include "serverlist/serverlistmodel.h"
 #include "testgamefolder.h"
+#include "ui/app/quellan.h"
+#include "ui/common/globaliserer.h"
+#include "ui/prefs/preferizer.h"
+#include "ui/serverlist/serverlistmodel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "app/globaliserer.h"
-#include "app/quellan.h"
 #include "scripteddialogs.h"
-#include "serverlist/serverlistmodel.h"
-#include "serverlist/undobuffer.h"
 #include "testgamefolder.h"
+#include "ui/app/quellan.h"
+#include "ui/common/globaliserer.h"
+#include "ui/serverlist/serverlistmodel.h"
+#include "ui/serverlist/undobuffer.h"
 
 #include <QAction>
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
-#include "serverlist/serverlistmodel.h"
-#include "text/linereader.h"
-#include "text/linewriter.h"
+#include "core/text/linereader.h"
+#include "core/text/linewriter.h"
+#include "ui/serverlist/serverlistmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -5,8 +5,8 @@
 // are shortened and nothing is timed.
 
 #include "fakestatusclock.h"
-#include "status/statusclient.h"
 #include "teststatusserver.h"
+#include "ui/status/statusclient.h"
 
 #include <QSignalSpy>
 #include <QTest>

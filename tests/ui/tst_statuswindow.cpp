@@ -4,16 +4,16 @@
 // in the middle of a check. Every row of every list here is either one of
 // this test's own servers or an address that is never asked.
 
-#include "app/quellan.h"
 #include "scripteddialogs.h"
-#include "serverlist/editdialog.h"
-#include "serverlist/serverlistmodel.h"
-#include "serverlist/undobuffer.h"
-#include "status/statusclient.h"
-#include "status/statustablemodel.h"
-#include "status/statuswindow.h"
 #include "testgamefolder.h"
 #include "teststatusserver.h"
+#include "ui/app/quellan.h"
+#include "ui/serverlist/editdialog.h"
+#include "ui/serverlist/serverlistmodel.h"
+#include "ui/serverlist/undobuffer.h"
+#include "ui/status/statusclient.h"
+#include "ui/status/statustablemodel.h"
+#include "ui/status/statuswindow.h"
 
 #include <QAction>
 #include <QClipboard>

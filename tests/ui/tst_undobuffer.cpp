@@ -1,6 +1,6 @@
 #include "scripteddialogs.h"
-#include "serverlist/serverlistmodel.h"
-#include "serverlist/undobuffer.h"
+#include "ui/serverlist/serverlistmodel.h"
+#include "ui/serverlist/undobuffer.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
-#include "favfileformat.h"
+#include "core/favfile/favfileformat.h"
 
-#include "text/atomicfile.h"
-#include "text/codepage.h"
-#include "text/linewriter.h"
+#include "core/text/atomicfile.h"
+#include "core/text/codepage.h"
+#include "core/text/linewriter.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serverlist/serverentry.h"
-#include "text/fileresult.h"
+#include "core/serverlist/serverentry.h"
+#include "core/text/fileresult.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,11 +1,11 @@
-#include "favouritesmerge.h"
+#include "core/favfile/favouritesmerge.h"
 
-#include "favfileformat.h"
-#include "favouritessplit.h"
-#include "text/atomicfile.h"
-#include "text/filechecks.h"
-#include "text/linereader.h"
-#include "text/linewriter.h"
+#include "core/favfile/favfileformat.h"
+#include "core/favfile/favouritesfile.h"
+#include "core/text/atomicfile.h"
+#include "core/text/filechecks.h"
+#include "core/text/linereader.h"
+#include "core/text/linewriter.h"
 
 #include <QFile>
 #include <QPair>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "serverlist/serverentry.h"
-#include "text/contentfingerprint.h"
-#include "text/fileresult.h"
+#include "core/serverlist/serverentry.h"
+#include "core/text/contentfingerprint.h"
+#include "core/text/fileresult.h"
 
 // favsvrs.dat changed by another program while the list was open: the game
 // rewrites the file when it exits, and a player may run both. The save tells

@@ -1,4 +1,4 @@
-#include "folderlock.h"
+#include "core/favfile/folderlock.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "gamepaths.h"
+#include "core/favfile/gamepaths.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
-#include "folderchoice.h"
+#include "core/prefs/folderchoice.h"
 
-#include "favfile/gamepaths.h"
+#include "core/favfile/gamepaths.h"
 
 #include <QDir>
 #include <QFileInfo>

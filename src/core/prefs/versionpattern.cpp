@@ -1,4 +1,4 @@
-#include "versionpattern.h"
+#include "core/prefs/versionpattern.h"
 
 namespace VersionPattern {
 

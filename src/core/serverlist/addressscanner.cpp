@@ -1,4 +1,4 @@
-#include "addressscanner.h"
+#include "core/serverlist/addressscanner.h"
 
 #include <algorithm>
 #include <bit>

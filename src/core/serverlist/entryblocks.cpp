@@ -1,8 +1,8 @@
-#include "entryblocks.h"
+#include "core/serverlist/entryblocks.h"
 
-#include "text/codepage.h"
-#include "text/linereader.h"
-#include "text/linewriter.h"
+#include "core/text/codepage.h"
+#include "core/text/linereader.h"
+#include "core/text/linewriter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serverentry.h"
+#include "core/serverlist/serverentry.h"
 
 class LineReader;
 class LineWriter;

@@ -1,4 +1,4 @@
-#include "finderwalk.h"
+#include "core/serverlist/finderwalk.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serverlist/addressscanner.h"
+#include "core/serverlist/addressscanner.h"
 
 #include <QPair>
 #include <QSet>

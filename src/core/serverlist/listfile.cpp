@@ -1,9 +1,9 @@
-#include "listfile.h"
+#include "core/serverlist/listfile.h"
 
-#include "entryblocks.h"
-#include "text/atomicfile.h"
-#include "text/filechecks.h"
-#include "text/linewriter.h"
+#include "core/serverlist/entryblocks.h"
+#include "core/text/atomicfile.h"
+#include "core/text/filechecks.h"
+#include "core/text/linewriter.h"
 
 namespace ListFile {
 

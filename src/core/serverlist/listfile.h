@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serverentry.h"
-#include "text/fileresult.h"
+#include "core/serverlist/serverentry.h"
+#include "core/text/fileresult.h"
 
 // List files, the program's own export format: a header line, one entry
 // block per row, "@End of file". An import checks only that the first line

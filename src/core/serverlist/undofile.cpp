@@ -1,9 +1,9 @@
-#include "undofile.h"
+#include "core/serverlist/undofile.h"
 
-#include "entryblocks.h"
-#include "text/atomicfile.h"
-#include "text/linereader.h"
-#include "text/linewriter.h"
+#include "core/serverlist/entryblocks.h"
+#include "core/text/atomicfile.h"
+#include "core/text/linereader.h"
+#include "core/text/linewriter.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serverentry.h"
-#include "text/fileresult.h"
+#include "core/serverlist/serverentry.h"
+#include "core/text/fileresult.h"
 
 // The one-step undo buffer, undofile.fud in the game folder. Its first
 // section, "*Undo buffer", holds the list as it was before the latest change;

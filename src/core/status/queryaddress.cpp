@@ -1,4 +1,4 @@
-#include "queryaddress.h"
+#include "core/status/queryaddress.h"
 
 namespace {
 

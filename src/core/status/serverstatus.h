@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statusreply.h"
+#include "core/status/statusreply.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
-#include "statuspackets.h"
+#include "core/status/statuspackets.h"
 
-#include "text/codepage.h"
+#include "core/text/codepage.h"
 
 #include <cstring>
 

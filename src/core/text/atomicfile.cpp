@@ -1,7 +1,7 @@
-#include "atomicfile.h"
+#include "core/text/atomicfile.h"
 
-#include "filechecks.h"
-#include "linewriter.h"
+#include "core/text/filechecks.h"
+#include "core/text/linewriter.h"
 
 #include <QFileInfo>
 

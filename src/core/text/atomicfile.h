@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fileresult.h"
+#include "core/text/fileresult.h"
 
 #include <QFile>
 #include <QString>

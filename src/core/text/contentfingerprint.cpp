@@ -1,4 +1,4 @@
-#include "contentfingerprint.h"
+#include "core/text/contentfingerprint.h"
 
 #include <algorithm>
 #include <cstring>

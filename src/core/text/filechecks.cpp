@@ -1,4 +1,4 @@
-#include "filechecks.h"
+#include "core/text/filechecks.h"
 
 #include <QDir>
 #include <QFile>

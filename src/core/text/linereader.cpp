@@ -1,4 +1,4 @@
-#include "linereader.h"
+#include "core/text/linereader.h"
 
 #include <QIODevice>
 

@@ -1,6 +1,6 @@
-#include "linewriter.h"
+#include "core/text/linewriter.h"
 
-#include "codepage.h"
+#include "core/text/codepage.h"
 
 #include <QIODevice>
 

@@ -1,4 +1,4 @@
-#include "layoutrules.h"
+#include "ui/app/layoutrules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,14 +54,6 @@ int storedSize(double twips) {
     // Far beyond any screen, and far from the ends of int.
     constexpr double kLargest = 1'000'000;
     return static_cast<int>(std::clamp(twips, 0.0, kLargest));
-}
-
-int toPixels(int twips) {
-    return static_cast<int>(std::lround(twips / static_cast<double>(kTwipsPerPixel)));
-}
-
-int toTwips(int pixels) {
-    return pixels * kTwipsPerPixel;
 }
 
 int clientHeight(int outerHeight) {

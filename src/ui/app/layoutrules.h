@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/twips.h"
+
 #include <array>
 
 // The main window's layout, in twips (15 twips to a device-independent
@@ -10,7 +12,9 @@
 // platform and a stored size never drifts.
 namespace LayoutRules {
 
-inline constexpr int kTwipsPerPixel = 15;
+using ::kTwipsPerPixel;
+using ::toPixels;
+using ::toTwips;
 inline constexpr int kFrameWidth = 120;
 inline constexpr int kFrameHeight = 720;
 inline constexpr int kMinHeight = 2146;
@@ -59,9 +63,6 @@ Arrangement designArrangement();
 // the minimum and the screen cuts anything larger, so only a range that no
 // conversion or sum can overflow is kept; a hand-edited 1e30 is not UB.
 int storedSize(double twips);
-
-int toPixels(int twips);
-int toTwips(int pixels);
 
 // The client area's height and width in pixels for an outer height or width
 // in twips: the frame allowance taken off and the rest rounded up, so that

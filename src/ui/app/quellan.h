@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layoutrules.h"
+#include "ui/app/layoutrules.h"
 
 #include <QMainWindow>
 #include <QPointer>

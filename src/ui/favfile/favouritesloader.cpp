@@ -1,16 +1,16 @@
-#include "favouritesloader.h"
+#include "ui/favfile/favouritesloader.h"
 
-#include "app/globaliserer.h"
-#include "app/messages.h"
-#include "app/userdialogs.h"
-#include "favfile/favfileformat.h"
-#include "favfile/favouritessplit.h"
-#include "favfile/folderlock.h"
-#include "favfile/gamepaths.h"
-#include "serverlist/serverlistmodel.h"
-#include "serverlist/undofile.h"
-#include "settings/settingskeys.h"
-#include "settings/settingsstore.h"
+#include "core/favfile/favfileformat.h"
+#include "core/favfile/favouritesfile.h"
+#include "core/favfile/folderlock.h"
+#include "core/favfile/gamepaths.h"
+#include "core/serverlist/undofile.h"
+#include "core/settings/settingskeys.h"
+#include "core/settings/settingsstore.h"
+#include "ui/common/globaliserer.h"
+#include "ui/common/messages.h"
+#include "ui/common/userdialogs.h"
+#include "ui/serverlist/serverlistmodel.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "favouritessaver.h"
+#include "ui/favfile/favouritessaver.h"
 
-#include "app/globaliserer.h"
-#include "app/messages.h"
-#include "app/userdialogs.h"
-#include "favfile/favouritesmerge.h"
-#include "favfile/favouritessplit.h"
-#include "favfile/gamepaths.h"
-#include "serverlist/serverlistmodel.h"
+#include "core/favfile/favouritesfile.h"
+#include "core/favfile/favouritesmerge.h"
+#include "core/favfile/gamepaths.h"
+#include "ui/common/globaliserer.h"
+#include "ui/common/messages.h"
+#include "ui/common/userdialogs.h"
+#include "ui/serverlist/serverlistmodel.h"
 
 #include <QDir>
 #include <QFile>

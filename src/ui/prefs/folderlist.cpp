@@ -1,6 +1,6 @@
-#include "folderlist.h"
+#include "ui/prefs/folderlist.h"
 
-#include "prefs/folderchoice.h"
+#include "core/prefs/folderchoice.h"
 
 #include <QDir>
 #include <QFileSystemModel>

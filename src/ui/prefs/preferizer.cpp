@@ -1,19 +1,19 @@
-#include "preferizer.h"
+#include "ui/prefs/preferizer.h"
 
-#include "app/fontfit.h"
-#include "app/globaliserer.h"
-#include "app/layoutrules.h"
-#include "app/messages.h"
-#include "app/onscreen.h"
-#include "app/programicon.h"
-#include "app/userdialogs.h"
-#include "favfile/favfileformat.h"
-#include "favfile/gamepaths.h"
-#include "prefs/folderchoice.h"
-#include "prefs/folderlist.h"
-#include "prefs/versionpattern.h"
-#include "settings/settingskeys.h"
-#include "settings/settingsstore.h"
+#include "core/favfile/favfileformat.h"
+#include "core/favfile/gamepaths.h"
+#include "core/prefs/folderchoice.h"
+#include "core/prefs/versionpattern.h"
+#include "core/settings/settingskeys.h"
+#include "core/settings/settingsstore.h"
+#include "ui/common/fontfit.h"
+#include "ui/common/globaliserer.h"
+#include "ui/common/messages.h"
+#include "ui/common/onscreen.h"
+#include "ui/common/programicon.h"
+#include "ui/common/twips.h"
+#include "ui/common/userdialogs.h"
+#include "ui/prefs/folderlist.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -33,8 +33,6 @@
 
 #include <limits>
 #include <optional>
-
-using LayoutRules::toPixels;
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "editdialog.h"
+#include "ui/serverlist/editdialog.h"
 
-#include "app/onscreen.h"
-#include "app/userdialogs.h"
-#include "serverlist/addressscanner.h"
-#include "serverlist/serverlistmodel.h"
-#include "serverlist/undobuffer.h"
+#include "core/serverlist/addressscanner.h"
+#include "ui/common/onscreen.h"
+#include "ui/common/userdialogs.h"
+#include "ui/serverlist/serverlistmodel.h"
+#include "ui/serverlist/undobuffer.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>

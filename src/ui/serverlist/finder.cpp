@@ -1,10 +1,10 @@
-#include "finder.h"
+#include "ui/serverlist/finder.h"
 
-#include "app/onscreen.h"
-#include "app/userdialogs.h"
-#include "serverlist/finderwalk.h"
-#include "serverlist/serverlistmodel.h"
-#include "serverlist/undobuffer.h"
+#include "core/serverlist/finderwalk.h"
+#include "ui/common/onscreen.h"
+#include "ui/common/userdialogs.h"
+#include "ui/serverlist/serverlistmodel.h"
+#include "ui/serverlist/undobuffer.h"
 
 #include <QCoreApplication>
 #include <QFrame>

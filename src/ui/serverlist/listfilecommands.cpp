@@ -1,16 +1,16 @@
-#include "listfilecommands.h"
+#include "ui/serverlist/listfilecommands.h"
 
-#include "app/globaliserer.h"
-#include "app/messages.h"
-#include "app/userdialogs.h"
-#include "favfile/gamepaths.h"
-#include "serverlist/listfile.h"
-#include "serverlist/serverlistmodel.h"
-#include "serverlist/undobuffer.h"
-#include "settings/settingskeys.h"
-#include "settings/settingsstore.h"
-#include "text/filechecks.h"
-#include "text/linereader.h"
+#include "core/favfile/gamepaths.h"
+#include "core/serverlist/listfile.h"
+#include "core/settings/settingskeys.h"
+#include "core/settings/settingsstore.h"
+#include "core/text/filechecks.h"
+#include "core/text/linereader.h"
+#include "ui/common/globaliserer.h"
+#include "ui/common/messages.h"
+#include "ui/common/userdialogs.h"
+#include "ui/serverlist/serverlistmodel.h"
+#include "ui/serverlist/undobuffer.h"
 
 #include <QDir>
 #include <QFile>

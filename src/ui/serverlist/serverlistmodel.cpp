@@ -1,7 +1,7 @@
-#include "serverlistmodel.h"
+#include "ui/serverlist/serverlistmodel.h"
 
-#include "app/programicon.h"
-#include "serverlist/entryblocks.h"
+#include "core/serverlist/entryblocks.h"
+#include "ui/common/programicon.h"
 
 #include <QSet>
 

@@ -1,9 +1,9 @@
-#include "undobuffer.h"
+#include "ui/serverlist/undobuffer.h"
 
-#include "app/messages.h"
-#include "app/userdialogs.h"
-#include "serverlist/serverlistmodel.h"
-#include "serverlist/undofile.h"
+#include "core/serverlist/undofile.h"
+#include "ui/common/messages.h"
+#include "ui/common/userdialogs.h"
+#include "ui/serverlist/serverlistmodel.h"
 
 #include <QWidget>
 

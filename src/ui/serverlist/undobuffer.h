@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serverlist/serverentry.h"
-#include "serverlist/undofile.h"
+#include "core/serverlist/serverentry.h"
+#include "core/serverlist/undofile.h"
 
 #include <QObject>
 #include <QString>

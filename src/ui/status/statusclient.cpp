@@ -1,8 +1,8 @@
-#include "statusclient.h"
+#include "ui/status/statusclient.h"
 
-#include "status/queryaddress.h"
-#include "status/statuspackets.h"
-#include "statusclock.h"
+#include "core/status/queryaddress.h"
+#include "core/status/statuspackets.h"
+#include "ui/status/statusclock.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "status/serverstatus.h"
-#include "status/statustarget.h"
+#include "core/status/serverstatus.h"
+#include "core/status/statustarget.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "statusclock.h"
+#include "ui/status/statusclock.h"
 
 #include <algorithm>
 #include <limits>

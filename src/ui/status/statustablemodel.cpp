@@ -1,7 +1,7 @@
-#include "statustablemodel.h"
+#include "ui/status/statustablemodel.h"
 
-#include "serverlist/serverlistmodel.h"
-#include "status/queryaddress.h"
+#include "core/status/queryaddress.h"
+#include "ui/serverlist/serverlistmodel.h"
 
 #include <limits>
 

@@ -1,12 +1,12 @@
-#include "statuswindow.h"
+#include "ui/status/statuswindow.h"
 
-#include "app/onscreen.h"
-#include "app/programicon.h"
-#include "app/userdialogs.h"
-#include "serverlist/serverlistmodel.h"
-#include "serverlist/undobuffer.h"
-#include "status/statusclient.h"
-#include "statustablemodel.h"
+#include "ui/common/onscreen.h"
+#include "ui/common/programicon.h"
+#include "ui/common/userdialogs.h"
+#include "ui/serverlist/serverlistmodel.h"
+#include "ui/serverlist/undobuffer.h"
+#include "ui/status/statusclient.h"
+#include "ui/status/statustablemodel.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "fontfit.h"
+#include "ui/common/fontfit.h"
 
 QFont shrinkToFit(QFont font, const std::function<bool(const QFont &)> &fits, double smallest,
                   int steps) {

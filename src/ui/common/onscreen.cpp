@@ -1,4 +1,4 @@
-#include "onscreen.h"
+#include "ui/common/onscreen.h"
 
 #include <QGuiApplication>
 #include <QRect>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "favfile/favouritesmerge.h"
-#include "favfile/folderlock.h"
-#include "favfile/gamepaths.h"
+#include "core/favfile/favouritesmerge.h"
+#include "core/favfile/folderlock.h"
+#include "core/favfile/gamepaths.h"
 
 #include <QString>
 

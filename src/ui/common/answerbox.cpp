@@ -1,4 +1,4 @@
-#include "answerbox.h"
+#include "ui/common/answerbox.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

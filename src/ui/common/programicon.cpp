@@ -1,4 +1,4 @@
-#include "programicon.h"
+#include "ui/common/programicon.h"
 
 // The pictures live in a static library, whose resources are not registered
 // by themselves.

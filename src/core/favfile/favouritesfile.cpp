@@ -1,11 +1,11 @@
-#include "favouritessplit.h"
+#include "core/favfile/favouritesfile.h"
 
-#include "favfileformat.h"
-#include "text/atomicfile.h"
-#include "text/codepage.h"
-#include "text/filechecks.h"
-#include "text/linereader.h"
-#include "text/linewriter.h"
+#include "core/favfile/favfileformat.h"
+#include "core/text/atomicfile.h"
+#include "core/text/codepage.h"
+#include "core/text/filechecks.h"
+#include "core/text/linereader.h"
+#include "core/text/linewriter.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/fileresult.h"
+#include "core/text/fileresult.h"
 
 #include <QDir>
 #include <QString>

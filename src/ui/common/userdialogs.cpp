@@ -1,6 +1,6 @@
-#include "userdialogs.h"
+#include "ui/common/userdialogs.h"
 
-#include "app/answerbox.h"
+#include "ui/common/answerbox.h"
 
 #include <QFileDialog>
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "serverlist/serverentry.h"
-#include "text/contentfingerprint.h"
-#include "text/fileresult.h"
+#include "core/serverlist/serverentry.h"
+#include "core/text/contentfingerprint.h"
+#include "core/text/fileresult.h"
 
 class LineReader;
 class LineWriter;
 
-// Loading favsvrs.dat: the whole-file check and repair, and the split into
-// the favourites (for the list) and everything else (for tempsvrs.dat, from
-// which the file is rebuilt at exit).
+// favsvrs.dat as a whole: at load, the whole-file check and repair and the
+// split into the favourites (for the list) and everything else (for
+// tempsvrs.dat); at save, the rebuild from tempsvrs.dat and the list.
 namespace FavFile {
 
 struct WholeCheck {
