@@ -251,10 +251,8 @@ void Preferizer::showDrive() {
 void Preferizer::pickDrive(int index) {
     const QString root = m_driverer->itemData(index).toString();
     if (!QFileInfo(root).isDir()) {
-        m_dialogs.message(
-            this, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-            QStringLiteral("%1 cannot be read. Insert a disk or choose another drive.").arg(root),
-            QMessageBox::Ok);
+        warn(m_dialogs, this,
+             QStringLiteral("%1 cannot be read. Insert a disk or choose another drive.").arg(root));
         showDrive();
         return;
     }
@@ -268,9 +266,7 @@ Preferizer::Outcome Preferizer::confirm() {
     g.prefsConfirmed = 1;
 
     if (!VersionPattern::matches(m_versioner->text())) {
-        dialogs.message(this, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-                        QStringLiteral("Invalid HL version number! Must be #.#.#.#!"),
-                        QMessageBox::Ok);
+        warn(dialogs, this, QStringLiteral("Invalid HL version number! Must be #.#.#.#!"));
         return Outcome::Stopped;
     }
 
@@ -300,13 +296,12 @@ Preferizer::Outcome Preferizer::confirm() {
         if (!written) {
             // Without the file the next start could load nothing from this
             // folder, so the choice is not kept and the user may pick again.
-            dialogs.message(this, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-                            describeFileFailure(
-                                QStringLiteral("A blank favourites file could not be created in "
-                                               "this folder, so your preferences were not "
-                                               "stored. Choose a folder you can write to."),
-                                written),
-                            QMessageBox::Ok);
+            warn(dialogs, this,
+                 describeFileFailure(
+                     QStringLiteral("A blank favourites file could not be created in this folder, "
+                                    "so your preferences were not stored. Choose a folder you can "
+                                    "write to."),
+                     written));
             return Outcome::Stopped;
         }
     }

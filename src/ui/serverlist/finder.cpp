@@ -188,8 +188,7 @@ bool Finder::snapshotBeforeLastRow(int added) {
 
 void Finder::end(bool wentWrong) {
     if (wentWrong) {
-        m_dialogs.message(m_window, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-                          QStringLiteral("Too much text! Probably..."), QMessageBox::Ok);
+        warn(m_dialogs, m_window, QStringLiteral("Too much text! Probably..."));
         emit failed();
     }
     emit finished(false);

@@ -27,8 +27,7 @@ void UndoBuffer::setState(bool canUndo, bool canRedo) {
 }
 
 void UndoBuffer::warn(const QString &what, const FileResult &failure) {
-    m_dialogs.message(m_window, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-                      describeFileFailure(what, failure), QMessageBox::Ok);
+    ::warn(m_dialogs, m_window, describeFileFailure(what, failure));
 }
 
 bool UndoBuffer::prepundo() {
