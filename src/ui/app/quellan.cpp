@@ -121,7 +121,7 @@ protected:
 QUELLAN::QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent)
     : QMainWindow(parent), m_globals(globals), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("QUELLAN"));
-    setWindowTitle(QStringLiteral("The Tallowmere"));
+    setWindowTitle(tr("The Tallowmere"));
     setWindowIcon(programIcon());
     m_endProgram = [] { QCoreApplication::exit(0); };
 
@@ -154,7 +154,7 @@ void QUELLAN::createControls() {
     m_favs = new QTreeView(m_client);
     m_favs->setObjectName(QStringLiteral("favs"));
     m_favs->setHeader(new ListHeader(m_favs));
-    m_favs->setAccessibleName(QStringLiteral("Favourite servers"));
+    m_favs->setAccessibleName(tr("Favourite servers"));
     m_favs->setModel(m_model);
     m_favs->setRootIsDecorated(false);
     m_favs->setItemsExpandable(false);
@@ -171,8 +171,8 @@ void QUELLAN::createControls() {
 
     m_tbox = new QPlainTextEdit(m_client);
     m_tbox->setObjectName(QStringLiteral("tbox"));
-    m_tbox->setAccessibleName(QStringLiteral("Paste box"));
-    m_tbox->setToolTip(QStringLiteral("Paste the text you want to search into here."));
+    m_tbox->setAccessibleName(tr("Paste box"));
+    m_tbox->setToolTip(tr("Paste the text you want to search into here."));
     m_tbox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_tbox->setTabChangesFocus(true);
     QPalette palette = m_tbox->palette();
@@ -180,21 +180,20 @@ void QUELLAN::createControls() {
     m_tbox->setPalette(palette);
     m_tbox->installEventFilter(this);
 
-    m_finderer = new QPushButton(
-        QStringLiteral("Add any IP addresses in the above text box to the list"), m_client);
+    m_finderer =
+        new QPushButton(tr("Add any IP addresses in the above text box to the list"), m_client);
     m_finderer->setObjectName(QStringLiteral("finderer"));
-    m_finderer->setToolTip(QStringLiteral("Click to search!"));
+    m_finderer->setToolTip(tr("Click to search!"));
     fitCaption(m_finderer, toPixels(designArrangement().finderButton.width));
     fitAddresses(m_favs, toPixels(designArrangement().columns[0]));
 
-    m_remover = new QPushButton(QStringLiteral("Remove"), m_client);
+    m_remover = new QPushButton(tr("Remove"), m_client);
     m_remover->setObjectName(QStringLiteral("remover"));
-    m_remover->setToolTip(QStringLiteral("Used to remove item(s) from the list."));
+    m_remover->setToolTip(tr("Used to remove item(s) from the list."));
 
-    m_clearificater = new QPushButton(QStringLiteral("Clear"), m_client);
+    m_clearificater = new QPushButton(tr("Clear"), m_client);
     m_clearificater->setObjectName(QStringLiteral("clearificater"));
-    m_clearificater->setToolTip(
-        QStringLiteral("Clears the list. You cannot undo this, so be careful."));
+    m_clearificater->setToolTip(tr("Clears the list. You cannot undo this, so be careful."));
 
     // Screen readers announce each button by its caption and explain it with
     // its tooltip.
@@ -212,25 +211,25 @@ void QUELLAN::createControls() {
 }
 
 void QUELLAN::createMenus() {
-    m_filerer = menuBar()->addMenu(QStringLiteral("&File"));
-    m_prefs = m_filerer->addAction(QStringLiteral("&Preferences..."));
-    m_importer = m_filerer->addAction(QStringLiteral("&Import list..."));
-    m_exporter = m_filerer->addAction(QStringLiteral("&Export list..."));
+    m_filerer = menuBar()->addMenu(tr("&File"));
+    m_prefs = m_filerer->addAction(tr("&Preferences..."));
+    m_importer = m_filerer->addAction(tr("&Import list..."));
+    m_exporter = m_filerer->addAction(tr("&Export list..."));
     m_seperator = m_filerer->addSeparator();
-    m_exitit = m_filerer->addAction(QStringLiteral("E&xit"));
+    m_exitit = m_filerer->addAction(tr("E&xit"));
 
-    m_editinger = menuBar()->addMenu(QStringLiteral("&Edit"));
-    m_undoafier = m_editinger->addAction(QStringLiteral("&Undo"));
+    m_editinger = menuBar()->addMenu(tr("&Edit"));
+    m_undoafier = m_editinger->addAction(tr("&Undo"));
     m_undoafier->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    m_redoafier = m_editinger->addAction(QStringLiteral("&Redo"));
+    m_redoafier = m_editinger->addAction(tr("&Redo"));
     m_redoafier->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
 
-    m_serverser = menuBar()->addMenu(QStringLiteral("&Servers"));
-    m_checkStatus = m_serverser->addAction(QStringLiteral("&Check status..."));
+    m_serverser = menuBar()->addMenu(tr("&Servers"));
+    m_checkStatus = m_serverser->addAction(tr("&Check status..."));
     m_checkStatus->setShortcut(QKeySequence(Qt::Key_F5));
 
-    m_helperer = menuBar()->addMenu(QStringLiteral("&Help"));
-    m_about = m_helperer->addAction(QStringLiteral("&About"));
+    m_helperer = menuBar()->addMenu(tr("&Help"));
+    m_about = m_helperer->addAction(tr("&About"));
 
     // Named as the controls are, so that a test or an accessibility tool can
     // find each one.
@@ -276,7 +275,7 @@ void QUELLAN::wire() {
     // Painted once the scan is over: see finderStarted().
     connect(m_finder, &Finder::scanFinished, this, [this] { m_favs->setUpdatesEnabled(true); });
     connect(m_finder, &Finder::failed, this,
-            [this] { m_tbox->setPlainText(QStringLiteral("Somefink went wrong....")); });
+            [this] { m_tbox->setPlainText(tr("Somefink went wrong....")); });
     connect(m_finder, &Finder::finished, this, &QUELLAN::finderFinished);
 
     connect(m_listFiles, &ListFileCommands::started, this, [this] { setBusy(true); });
@@ -337,9 +336,8 @@ void QUELLAN::load() {
 
     if (m_globals.firstRunFlag == 1) {
         m_dialogs.message(
-            nullptr, UserDialogs::Icon::Warning, QStringLiteral("First Run"),
-            QStringLiteral(
-                "This is the first run. You need to set the preferences before continuing."),
+            nullptr, UserDialogs::Icon::Warning, tr("First Run"),
+            tr("This is the first run. You need to set the preferences before continuing."),
             QMessageBox::Ok);
         showPreferences();
     } else {
@@ -537,9 +535,9 @@ void QUELLAN::removeSelected() {
 }
 
 void QUELLAN::clearList() {
-    const auto answer = m_dialogs.message(
-        this, UserDialogs::Icon::Warning, QStringLiteral("WARNING!"),
-        QStringLiteral("Are you sure? This can be undone."), QMessageBox::Ok | QMessageBox::Cancel);
+    const auto answer = m_dialogs.message(this, UserDialogs::Icon::Warning, tr("WARNING!"),
+                                          tr("Are you sure? This can be undone."),
+                                          QMessageBox::Ok | QMessageBox::Cancel);
     if (answer != QMessageBox::Ok)
         return;
     if (!m_undo->prepundo())
@@ -549,10 +547,10 @@ void QUELLAN::clearList() {
 
 void QUELLAN::showAbout() {
     m_dialogs.message(this, UserDialogs::Icon::None,
-                      QStringLiteral("(Sat the joose, loose,) About: (thus hoos)"),
-                      QStringLiteral("The Tallowmere " TALLOWMERE_VERSION
-                                     ", the Half-Life favourite servers editor, "
-                                     "by The Tallowmere authors."),
+                      tr("(Sat the joose, loose,) About: (thus hoos)"),
+                      tr("The Tallowmere %1, the Half-Life favourite servers editor, "
+                         "by The Tallowmere authors.")
+                          .arg(QStringLiteral(TALLOWMERE_VERSION)),
                       QMessageBox::Ok);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/common/answerbox.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 
 namespace {
@@ -23,8 +24,8 @@ QMessageBox::Icon toQt(UserDialogs::Icon icon) {
 } // namespace
 
 void warn(UserDialogs &dialogs, QWidget *parent, const QString &text) {
-    dialogs.message(parent, UserDialogs::Icon::Warning, QStringLiteral("Warning:"), text,
-                    QMessageBox::Ok);
+    dialogs.message(parent, UserDialogs::Icon::Warning,
+                    QCoreApplication::translate("UserDialogs", "Warning:"), text, QMessageBox::Ok);
 }
 
 QtUserDialogs::QtUserDialogs() = default;

@@ -12,6 +12,7 @@
 #include "ui/common/userdialogs.h"
 #include "ui/serverlist/serverlistmodel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,17 +33,20 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
         FolderLock::Outcome::HeldElsewhere) {
         window->hide();
         warn(dialogs, nullptr,
-             QStringLiteral("The favourites in this folder are already open in another copy of "
-                            "The Tallowmere. Only one copy at a time can edit them, so this copy "
-                            "will now close.\n\n") +
+             QCoreApplication::translate(
+                 "FavouritesLoader",
+                 "The favourites in this folder are already open in another copy of "
+                 "The Tallowmere. Only one copy at a time can edit them, so this copy "
+                 "will now close.\n\n") +
                  QDir::toNativeSeparators(QFileInfo(files.favsPath).absolutePath()));
         return LoadOutcome::AlreadyOpen;
     }
 
     if (settings.readNumber(SettingKeys::CheckforHLexe, 1) == 1 && !QFile::exists(exePath)) {
         warn(dialogs, window,
-             QStringLiteral("Can't find an HL executable. FirstRun will now be set to 1, "
-                            "so you can reconfigure at restart."));
+             QCoreApplication::translate(
+                 "FavouritesLoader", "Can't find an HL executable. FirstRun will now be set to 1, "
+                                     "so you can reconfigure at restart."));
         settings.writeSetting(SettingKeys::FirstRun, QStringLiteral("1"));
         settings.sync();
         return LoadOutcome::Closing;
@@ -51,30 +55,36 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
     FavFile::WholeCheck check = FavFile::checkWhole(files.favsPath);
     if (!check.result) {
         warn(dialogs, window,
-             describeFileFailure(QStringLiteral("Looks as if somefings gorn wrong! Bugger. "
-                                                "Check preferences and try again."),
-                                 check.result));
+             describeFileFailure(
+                 QCoreApplication::translate("FavouritesLoader",
+                                             "Looks as if somefings gorn wrong! Bugger. "
+                                             "Check preferences and try again."),
+                 check.result));
         return LoadOutcome::NotLoaded;
     }
 
     if (!check.whole) {
         if (settings.readNumber(SettingKeys::Attemptrepair, 1) != 1) {
             warn(dialogs, window,
-                 QStringLiteral("It seems this program crashed previously, damaging your "
-                                "favsvrs.dat file. You have chosen not to allow repair. The "
-                                "program will now close."));
+                 QCoreApplication::translate(
+                     "FavouritesLoader",
+                     "It seems this program crashed previously, damaging your "
+                     "favsvrs.dat file. You have chosen not to allow repair. The "
+                     "program will now close."));
             return LoadOutcome::Closing;
         }
         warn(dialogs, window,
-             QStringLiteral("It seems this program crashed previously, damaging your "
-                            "favsvrs.dat file. The file will now be repaired."));
+             QCoreApplication::translate("FavouritesLoader",
+                                         "It seems this program crashed previously, damaging your "
+                                         "favsvrs.dat file. The file will now be repaired."));
         const FileResult repaired = FavFile::repair(files.favsPath, check);
         if (!repaired) {
             warn(dialogs, window,
-                 describeFileFailure(
-                     QStringLiteral("The favourites file could not be repaired, so it was "
-                                    "not loaded and will not be saved."),
-                     repaired));
+                 describeFileFailure(QCoreApplication::translate(
+                                         "FavouritesLoader",
+                                         "The favourites file could not be repaired, so it was "
+                                         "not loaded and will not be saved."),
+                                     repaired));
             return LoadOutcome::NotLoaded;
         }
     }
@@ -84,10 +94,11 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
     const FavFile::SplitResult split = FavFile::split(files.favsPath, files.tempPath, version);
     if (!split.result) {
         warn(dialogs, window,
-             describeFileFailure(
-                 QStringLiteral("The favourites could not be loaded, so the list is empty "
-                                "and favsvrs.dat will be left as it is."),
-                 split.result));
+             describeFileFailure(QCoreApplication::translate(
+                                     "FavouritesLoader",
+                                     "The favourites could not be loaded, so the list is empty "
+                                     "and favsvrs.dat will be left as it is."),
+                                 split.result));
         return LoadOutcome::NotLoaded;
     }
     g.saveVersion = split.saveVersion;
@@ -97,11 +108,12 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
     const FileResult snapshot = UndoFile::writeSnapshot(g.gameFiles.undoPath, list.entries());
     if (!snapshot) {
         warn(dialogs, window,
-             describeFileFailure(
-                 QStringLiteral("The undo buffer could not be written. Your favourites are "
-                                "loaded, but changes to the list cannot be made until it "
-                                "can be."),
-                 snapshot));
+             describeFileFailure(QCoreApplication::translate(
+                                     "FavouritesLoader",
+                                     "The undo buffer could not be written. Your favourites are "
+                                     "loaded, but changes to the list cannot be made until it "
+                                     "can be."),
+                                 snapshot));
     }
     g.listLoaded = 1;
     return LoadOutcome::Loaded;

@@ -8,6 +8,7 @@
 #include "ui/common/userdialogs.h"
 #include "ui/serverlist/serverlistmodel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -19,7 +20,8 @@ namespace {
 QMessageBox::StandardButton askAboutOutsideChange(UserDialogs &dialogs, QWidget *window,
                                                   const GameFiles &files) {
     const QString text =
-        QStringLiteral(
+        QCoreApplication::translate(
+            "FavouritesSaver",
             "favsvrs.dat has been changed by another program since The Tallowmere loaded it "
             "(the game rewrites it when it exits):\n\n%1\n\n"
             "Yes: merge. The servers that are not favourites are kept as the file now holds "
@@ -28,7 +30,8 @@ QMessageBox::StandardButton askAboutOutsideChange(UserDialogs &dialogs, QWidget 
             "Cancel: go back to the list without saving.\n\n"
             "Whichever you save, the file as it is now is kept in favsvrs.bak.")
             .arg(QDir::toNativeSeparators(files.favsPath));
-    return dialogs.message(window, UserDialogs::Icon::Warning, QStringLiteral("Warning:"), text,
+    return dialogs.message(window, UserDialogs::Icon::Warning,
+                           QCoreApplication::translate("FavouritesSaver", "Warning:"), text,
                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 }
 
@@ -54,15 +57,20 @@ bool saveFavourites(const Globaliserer &g, const GameFiles &files, const ServerE
         // holds when it comes back; the player decides.
         const QString what =
             check.change == FavFile::OutsideChange::Vanished
-                ? QStringLiteral("favsvrs.dat has been removed since The Tallowmere loaded it, so "
-                                 "your favourites were not saved and the program stays open.")
-                : QStringLiteral("favsvrs.dat can no longer be read, so your favourites were not "
-                                 "saved and the program stays open.");
+                ? QCoreApplication::translate(
+                      "FavouritesSaver",
+                      "favsvrs.dat has been removed since The Tallowmere loaded it, so "
+                      "your favourites were not saved and the program stays open.")
+                : QCoreApplication::translate(
+                      "FavouritesSaver",
+                      "favsvrs.dat can no longer be read, so your favourites were not "
+                      "saved and the program stays open.");
         warn(dialogs, window,
-             describeFileFailure(
-                 what + QStringLiteral(" Put the file back and close again, export your "
-                                       "list (File > Export list...), or answer No."),
-                 check.result));
+             describeFileFailure(what + QCoreApplication::translate(
+                                            "FavouritesSaver",
+                                            " Put the file back and close again, export your "
+                                            "list (File > Export list...), or answer No."),
+                                 check.result));
         return false;
     }
     case FavFile::OutsideChange::Changed: {
@@ -83,10 +91,11 @@ bool saveFavourites(const Globaliserer &g, const GameFiles &files, const ServerE
         // The list is the only copy of the favourites now: keep the window
         // open so the user can mend the cause, export the list or answer No.
         warn(dialogs, window,
-             describeFileFailure(
-                 QStringLiteral("Your favourites could not be saved, so favsvrs.dat was "
-                                "left as it was and the program stays open."),
-                 saved));
+             describeFileFailure(QCoreApplication::translate(
+                                     "FavouritesSaver",
+                                     "Your favourites could not be saved, so favsvrs.dat was "
+                                     "left as it was and the program stays open."),
+                                 saved));
         return false;
     }
     return true;
@@ -102,9 +111,10 @@ bool closeFavourites(Globaliserer &g, const GameFiles &files, const ServerEntrie
     const QMessageBox::StandardButtons buttons =
         g.folderChanged == 1 ? (QMessageBox::Yes | QMessageBox::No)
                              : (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    const auto answer = dialogs.message(window, UserDialogs::Icon::Question,
-                                        QStringLiteral("I propose the following question:"),
-                                        QStringLiteral("Would you like to save changes?"), buttons);
+    const auto answer = dialogs.message(
+        window, UserDialogs::Icon::Question,
+        QCoreApplication::translate("FavouritesSaver", "I propose the following question:"),
+        QCoreApplication::translate("FavouritesSaver", "Would you like to save changes?"), buttons);
     if (answer != QMessageBox::Yes && answer != QMessageBox::No)
         return false;
 

@@ -63,7 +63,7 @@ QString driveLabel(const QString &root) {
 Preferizer::Preferizer(Globaliserer &globals, UserDialogs &dialogs, QWidget *window)
     : QDialog(window), m_globals(globals), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("preferizer"));
-    setWindowTitle(QStringLiteral("Preferences"));
+    setWindowTitle(tr("Preferences"));
     setWindowIcon(programIcon());
     // A fixed dialog border with a close box only. As a window owned by the
     // main window it stays out of the task bar.
@@ -87,12 +87,11 @@ Preferizer::Preferizer(Globaliserer &globals, UserDialogs &dialogs, QWidget *win
 Preferizer::~Preferizer() = default;
 
 void Preferizer::createControls() {
-    m_frame1 = new QGroupBox(QStringLiteral("Locate your Half-Life Folder"), this);
+    m_frame1 = new QGroupBox(tr("Locate your Half-Life Folder"), this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     place(m_frame1, 120, 120, 4455, 2655);
 
-    m_label2 =
-        new QLabel(QStringLiteral("Changing the path requires a restart of the program"), m_frame1);
+    m_label2 = new QLabel(tr("Changing the path requires a restart of the program"), m_frame1);
     m_label2->setObjectName(QStringLiteral("Label2"));
     place(m_label2, 120, 2400, 4215, 255);
 
@@ -100,7 +99,7 @@ void Preferizer::createControls() {
     // in it; their places are the dialog's own.
     m_driverer = new QComboBox(this);
     m_driverer->setObjectName(QStringLiteral("Driverer"));
-    m_driverer->setAccessibleName(QStringLiteral("Drive"));
+    m_driverer->setAccessibleName(tr("Drive"));
     place(m_driverer, 240, 360, 4215, 315);
     for (const QString &root : FolderChoice::driveRoots())
         m_driverer->addItem(driveLabel(root), root);
@@ -110,25 +109,24 @@ void Preferizer::createControls() {
 
     m_directorer = new FolderList(this);
     m_directorer->setObjectName(QStringLiteral("directorer"));
-    m_directorer->setAccessibleName(QStringLiteral("Half-Life folder"));
+    m_directorer->setAccessibleName(tr("Half-Life folder"));
     place(m_directorer, 240, 720, 4215, 1665);
 
-    m_frame2 = new QGroupBox(QStringLiteral("Misc. Settings"), this);
+    m_frame2 = new QGroupBox(tr("Misc. Settings"), this);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
     place(m_frame2, 120, 2880, 4455, 1695);
 
-    m_checkforhl = new QCheckBox(QStringLiteral("Check for HL.exe in folder"), m_frame2);
+    m_checkforhl = new QCheckBox(tr("Check for HL.exe in folder"), m_frame2);
     m_checkforhl->setObjectName(QStringLiteral("checkforhl"));
     m_checkforhl->setChecked(true);
     place(m_checkforhl, 120, 240, 3615, 255);
 
-    m_attemptrepair =
-        new QCheckBox(QStringLiteral("Try to repair favsvrs.dat if it is corrupt"), m_frame2);
+    m_attemptrepair = new QCheckBox(tr("Try to repair favsvrs.dat if it is corrupt"), m_frame2);
     m_attemptrepair->setObjectName(QStringLiteral("attemptrepair"));
     m_attemptrepair->setChecked(true);
     place(m_attemptrepair, 120, 600, 3615, 255);
 
-    m_addonenter = new QCheckBox(QStringLiteral("Add IPs on enter"), m_frame2);
+    m_addonenter = new QCheckBox(tr("Add IPs on enter"), m_frame2);
     m_addonenter->setObjectName(QStringLiteral("addonenter"));
     m_addonenter->setChecked(true);
     place(m_addonenter, 120, 960, 3015, 255);
@@ -137,17 +135,17 @@ void Preferizer::createControls() {
     m_versioner->setObjectName(QStringLiteral("versioner"));
     place(m_versioner, 120, 1320, 735, 285);
 
-    m_label1 = new QLabel(QStringLiteral("Enter your Half-Life Version"), m_frame2);
+    m_label1 = new QLabel(tr("Enter your Half-Life Version"), m_frame2);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setBuddy(m_versioner);
     place(m_label1, 960, 1320, 2055, 255);
 
-    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton = new QPushButton(tr("OK"), this);
     m_okButton->setObjectName(QStringLiteral("OKButton"));
     place(m_okButton, 960, 4680, 1215, 375);
     connect(m_okButton, &QPushButton::clicked, this, &Preferizer::okClicked);
 
-    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton = new QPushButton(tr("Cancel"), this);
     m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
     place(m_cancelButton, 2520, 4680, 1215, 375);
     connect(m_cancelButton, &QPushButton::clicked, this, &QWidget::close);
@@ -252,7 +250,7 @@ void Preferizer::pickDrive(int index) {
     const QString root = m_driverer->itemData(index).toString();
     if (!QFileInfo(root).isDir()) {
         warn(m_dialogs, this,
-             QStringLiteral("%1 cannot be read. Insert a disk or choose another drive.").arg(root));
+             tr("%1 cannot be read. Insert a disk or choose another drive.").arg(root));
         showDrive();
         return;
     }
@@ -266,7 +264,7 @@ Preferizer::Outcome Preferizer::confirm() {
     g.prefsConfirmed = 1;
 
     if (!VersionPattern::matches(m_versioner->text())) {
-        warn(dialogs, this, QStringLiteral("Invalid HL version number! Must be #.#.#.#!"));
+        warn(dialogs, this, tr("Invalid HL version number! Must be #.#.#.#!"));
         return Outcome::Stopped;
     }
 
@@ -278,9 +276,8 @@ Preferizer::Outcome Preferizer::confirm() {
     // this is about the folder being chosen now.
     if (!QFile::exists(exePath)) {
         const auto answer = dialogs.message(
-            this, UserDialogs::Icon::Warning, QStringLiteral("Warning:"),
-            QStringLiteral(
-                "Can't find an HL executable, or the directory don't exist! Continue anyway?"),
+            this, UserDialogs::Icon::Warning, tr("Warning:"),
+            tr("Can't find an HL executable, or the directory don't exist! Continue anyway?"),
             QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return Outcome::Stopped;
@@ -288,9 +285,8 @@ Preferizer::Outcome Preferizer::confirm() {
 
     if (!QFileInfo(favsPath).isFile()) {
         dialogs.message(
-            this, UserDialogs::Icon::Information, QStringLiteral("Hmmm..."),
-            QStringLiteral(
-                "So, you ain't used the HL server browser before eh? Just making conversation..."),
+            this, UserDialogs::Icon::Information, tr("Hmmm..."),
+            tr("So, you ain't used the HL server browser before eh? Just making conversation..."),
             QMessageBox::Ok);
         const FileResult written = FavFile::writeBlankFavourites(favsPath);
         if (!written) {
@@ -298,9 +294,9 @@ Preferizer::Outcome Preferizer::confirm() {
             // folder, so the choice is not kept and the user may pick again.
             warn(dialogs, this,
                  describeFileFailure(
-                     QStringLiteral("A blank favourites file could not be created in this folder, "
-                                    "so your preferences were not stored. Choose a folder you can "
-                                    "write to."),
+                     tr("A blank favourites file could not be created in this folder, "
+                        "so your preferences were not stored. Choose a folder you can "
+                        "write to."),
                      written));
             return Outcome::Stopped;
         }
@@ -319,9 +315,8 @@ Preferizer::Outcome Preferizer::confirm() {
         settings.writeSetting(SettingKeys::FirstRun, QStringLiteral("0"));
         // The program ends without unwinding: what is not on disk now is lost.
         settings.sync();
-        dialogs.message(this, UserDialogs::Icon::Warning,
-                        QStringLiteral("Program restart required:"),
-                        QStringLiteral("The program will now close."), QMessageBox::Ok);
+        dialogs.message(this, UserDialogs::Icon::Warning, tr("Program restart required:"),
+                        tr("The program will now close."), QMessageBox::Ok);
         m_programEnded = true;
         emit endProgramRequested();
         return Outcome::ProgramEnded;
@@ -329,9 +324,8 @@ Preferizer::Outcome Preferizer::confirm() {
     settings.sync();
 
     if (previous != chosen) {
-        dialogs.message(this, UserDialogs::Icon::Warning,
-                        QStringLiteral("You've changed yer HL folder:"),
-                        QStringLiteral("The program will now close."), QMessageBox::Ok);
+        dialogs.message(this, UserDialogs::Icon::Warning, tr("You've changed yer HL folder:"),
+                        tr("The program will now close."), QMessageBox::Ok);
         g.folderChanged = 1;
         // The paths of this run still name the old folder, so its list is
         // saved there; the next start loads the new one.

@@ -19,11 +19,18 @@ namespace {
 // address the scanner would take.
 constexpr int kIpLength = 25;
 
-const QString kInvalid = QStringLiteral(
-    "The IP you entered is not valid, it must have the format: '*.*.*.*:#' Where * is 1 to 3 "
-    "numbers, and # is 1 to 5 numbers.");
-const QString kSame = QStringLiteral("This IP is the same as another one already on the list, or "
-                                     "has not been altered. No changes will be made.");
+// Built when asked, so that the texts are looked up in the translation of
+// the moment rather than before one is installed.
+QString invalidText() {
+    return EditDialog::tr(
+        "The IP you entered is not valid, it must have the format: '*.*.*.*:#' Where * is 1 to 3 "
+        "numbers, and # is 1 to 5 numbers.");
+}
+
+QString sameText() {
+    return EditDialog::tr("This IP is the same as another one already on the list, or "
+                          "has not been altered. No changes will be made.");
+}
 
 // The boxes hold one line. A name can carry a line break (a list file keeps
 // a lone LF), which a one-line box would show as nothing at all.
@@ -41,32 +48,32 @@ EditDialog::EditDialog(ServerListModel &model, UndoBuffer &undo, UserDialogs &di
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_model(model), m_undo(undo), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("addserver"));
-    setWindowTitle(QStringLiteral("Edit favourite"));
+    setWindowTitle(tr("Edit favourite"));
     setModal(false);
     setFixedSize(217, 104);
 
     m_ip = new QLineEdit(this);
     m_ip->setObjectName(QStringLiteral("ip"));
-    m_ip->setAccessibleName(QStringLiteral("Server address and port"));
+    m_ip->setAccessibleName(tr("Server address and port"));
     m_ip->setGeometry(8, 8, 201, 25);
     m_ip->setMaxLength(kIpLength);
-    m_ip->setToolTip(QStringLiteral("Change the ip if you like....it will be checked for "
-                                    "validity. If you enter more than one, the first one will be "
-                                    "used."));
+    m_ip->setToolTip(tr("Change the ip if you like....it will be checked for "
+                        "validity. If you enter more than one, the first one will be "
+                        "used."));
 
     m_sname = new QLineEdit(this);
     m_sname->setObjectName(QStringLiteral("sname"));
-    m_sname->setAccessibleName(QStringLiteral("Server name"));
+    m_sname->setAccessibleName(tr("Server name"));
     m_sname->setGeometry(8, 40, 201, 25);
-    m_sname->setToolTip(QStringLiteral("Name of the server, change it all ya want"));
+    m_sname->setToolTip(tr("Name of the server, change it all ya want"));
 
-    m_ok = new QPushButton(QStringLiteral("Update"), this);
+    m_ok = new QPushButton(tr("Update"), this);
     m_ok->setObjectName(QStringLiteral("OKButton"));
     m_ok->setGeometry(8, 72, 89, 25);
     // Enter in either box presses the default button.
     m_ok->setDefault(true);
 
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("CancelButton"));
     m_cancel->setGeometry(112, 72, 97, 25);
 
@@ -99,14 +106,13 @@ void EditDialog::confirm() {
     AddressScanner scanner;
     const std::optional<AddressScanner::Hit> hit = scanner.firstHit(m_ip->text());
     if (!hit) {
-        m_dialogs.message(this, UserDialogs::Icon::Warning, QStringLiteral("Invalid Entry:"),
-                          kInvalid, QMessageBox::Ok);
+        m_dialogs.message(this, UserDialogs::Icon::Warning, tr("Invalid Entry:"), invalidText(),
+                          QMessageBox::Ok);
         return;
     }
     if (m_model.isListed(hit->address, hit->port, m_row)) {
-        const auto answer =
-            m_dialogs.message(this, UserDialogs::Icon::Warning, QStringLiteral("Warning:"), kSame,
-                              QMessageBox::Ok | QMessageBox::Cancel);
+        const auto answer = m_dialogs.message(this, UserDialogs::Icon::Warning, tr("Warning:"),
+                                              sameText(), QMessageBox::Ok | QMessageBox::Cancel);
         if (answer == QMessageBox::Ok)
             close();
         return;

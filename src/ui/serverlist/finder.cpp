@@ -73,7 +73,7 @@ void Finder::showProgress(qsizetype length) {
     if (!m_progr) {
         auto *window = new ProgressWindow(m_window);
         window->setObjectName(QStringLiteral("progr"));
-        window->setWindowTitle(QStringLiteral("Progress...."));
+        window->setWindowTitle(tr("Progress...."));
         window->setFixedSize(185, 41);
         m_prog = new QProgressBar(window);
         m_prog->setObjectName(QStringLiteral("prog"));
@@ -188,7 +188,7 @@ bool Finder::snapshotBeforeLastRow(int added) {
 
 void Finder::end(bool wentWrong) {
     if (wentWrong) {
-        warn(m_dialogs, m_window, QStringLiteral("Too much text! Probably..."));
+        warn(m_dialogs, m_window, tr("Too much text! Probably..."));
         emit failed();
     }
     emit finished(false);

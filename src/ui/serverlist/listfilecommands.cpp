@@ -18,7 +18,11 @@
 
 namespace {
 
-const QString kFilter = QStringLiteral("Server List Export Files (*.fsv)");
+// Built when asked, so that the text is looked up in the translation of the
+// moment rather than before one is installed.
+QString exportFilter() {
+    return ListFileCommands::tr("Server List Export Files (*.fsv)");
+}
 
 // Says that a command has begun, and that it has ended on every way out.
 class Running {
@@ -61,7 +65,7 @@ bool chooseFile(UserDialogs &dialogs, QWidget *parent, UserDialogs::FileRequest 
             return true;
         const auto answer =
             dialogs.message(parent, UserDialogs::Icon::Warning, request.title,
-                            QStringLiteral("%1\nThis file does not exist.\nCreate the file?")
+                            ListFileCommands::tr("%1\nThis file does not exist.\nCreate the file?")
                                 .arg(chosen.fileName()),
                             QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes)
@@ -81,11 +85,11 @@ ListFileCommands::ListFileCommands(ServerListModel &model, UndoBuffer &undo, Use
 void ListFileCommands::exportList() {
     UserDialogs::FileRequest request;
     request.kind = UserDialogs::FileRequest::Kind::Save;
-    request.title = QStringLiteral("Export to...");
+    request.title = tr("Export to...");
     const QString hlPath = SettingsStore().readSetting(SettingKeys::HLPath);
     request.folder = GamePaths::dialogFolder(hlPath);
     Running running(*this);
-    request.filter = kFilter;
+    request.filter = exportFilter();
     const QString folder = request.folder;
     for (;;) {
         request.folder = folder;
@@ -95,23 +99,23 @@ void ListFileCommands::exportList() {
         if (!isKeptFile(request.fileName, hlPath, m_globals.gameFiles))
             break;
         warn(m_dialogs, m_window,
-             QStringLiteral("%1\n\nThis is, or leads to, one of the files that Half-Life and The "
-                            "Tallowmere keep in the game folder (favsvrs.dat, tempsvrs.dat, "
-                            "undofile.fud, favsvrs.bak, tallowmere.lock). Exporting to it would "
-                            "replace that file "
-                            "with a list file: the game would lose its servers or could no longer "
-                            "read them. Please choose another name.")
+             tr("%1\n\nThis is, or leads to, one of the files that Half-Life and The "
+                "Tallowmere keep in the game folder (favsvrs.dat, tempsvrs.dat, "
+                "undofile.fud, favsvrs.bak, tallowmere.lock). Exporting to it would "
+                "replace that file "
+                "with a list file: the game would lose its servers or could no longer "
+                "read them. Please choose another name.")
                  .arg(QDir::toNativeSeparators(request.fileName)));
     }
 
     const FileResult written = ListFile::write(request.fileName, m_model.entries());
     if (!written) {
         warn(m_dialogs, m_window,
-             describeFileFailure(QStringLiteral("The list could not be exported."), written));
+             describeFileFailure(tr("The list could not be exported."), written));
         return;
     }
-    m_dialogs.message(m_window, UserDialogs::Icon::Information, QStringLiteral("Notice:"),
-                      QStringLiteral("Your servers list has been exported to: ") +
+    m_dialogs.message(m_window, UserDialogs::Icon::Information, tr("Notice:"),
+                      tr("Your servers list has been exported to: ") +
                           QDir::toNativeSeparators(request.fileName),
                       QMessageBox::Ok);
 }
@@ -119,10 +123,10 @@ void ListFileCommands::exportList() {
 void ListFileCommands::importList() {
     UserDialogs::FileRequest request;
     request.kind = UserDialogs::FileRequest::Kind::Open;
-    request.title = QStringLiteral("Import from...");
+    request.title = tr("Import from...");
     request.folder = GamePaths::dialogFolder(SettingsStore().readSetting(SettingKeys::HLPath));
     Running running(*this);
-    request.filter = kFilter;
+    request.filter = exportFilter();
     if (!chooseFile(m_dialogs, m_window, request))
         return;
 
@@ -136,7 +140,7 @@ void ListFileCommands::importList() {
     if (!in.readLine(first))
         return;
     if (!first.startsWith('*')) {
-        warn(m_dialogs, m_window, QStringLiteral("Invalid file!"));
+        warn(m_dialogs, m_window, tr("Invalid file!"));
         return;
     }
     if (!m_undo.prepundo())
@@ -145,7 +149,6 @@ void ListFileCommands::importList() {
     // the whole import back.
     if (!m_model.readBlocks(in, true))
         return;
-    m_dialogs.message(m_window, UserDialogs::Icon::Information, QStringLiteral("Success:"),
-                      QStringLiteral("File imported: Any duplicates were not added."),
-                      QMessageBox::Ok);
+    m_dialogs.message(m_window, UserDialogs::Icon::Information, tr("Success:"),
+                      tr("File imported: Any duplicates were not added."), QMessageBox::Ok);
 }

@@ -44,11 +44,11 @@ QVariant ServerListModel::headerData(int section, Qt::Orientation orientation, i
         return {};
     switch (section) {
     case 0:
-        return QStringLiteral("IP Address");
+        return tr("IP Address");
     case 1:
-        return QStringLiteral("Port");
+        return tr("Port");
     case 2:
-        return QStringLiteral("Name");
+        return tr("Name");
     default:
         return {};
     }

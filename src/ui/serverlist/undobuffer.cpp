@@ -37,8 +37,7 @@ bool UndoBuffer::prepundo() {
 bool UndoBuffer::prepundo(const ServerEntries &snapshot) {
     const FileResult written = UndoFile::writeSnapshot(m_path, snapshot);
     if (!written) {
-        warn(QStringLiteral("The undo buffer could not be written, so the list was not changed."),
-             written);
+        warn(tr("The undo buffer could not be written, so the list was not changed."), written);
         return false;
     }
     setState(true, false);
@@ -58,11 +57,10 @@ void UndoBuffer::undo() {
         // Without the redo section the list of this moment could not be
         // brought back, so nothing is undone.
         setState(true, false);
-        warn(QStringLiteral("The undo buffer could not be written, so nothing was undone."),
-             appended);
+        warn(tr("The undo buffer could not be written, so nothing was undone."), appended);
         return;
     }
-    restore(section, error, QStringLiteral("undone"));
+    restore(section, error, tr("undone"));
 }
 
 void UndoBuffer::redo() {
@@ -70,14 +68,13 @@ void UndoBuffer::redo() {
 
     FileResult error;
     const UndoFile::Section section = UndoFile::readNewestRedo(m_path, &error);
-    restore(section, error, QStringLiteral("redone"));
+    restore(section, error, tr("redone"));
 }
 
 void UndoBuffer::restore(const UndoFile::Section &section, const FileResult &error,
                          const QString &done) {
     if (!error) {
-        warn(QStringLiteral("The undo buffer could not be read, so nothing was %1.").arg(done),
-             error);
+        warn(tr("The undo buffer could not be read, so nothing was %1.").arg(done), error);
         return;
     }
     // A buffer changed from outside since the latest change leaves the list
@@ -86,8 +83,8 @@ void UndoBuffer::restore(const UndoFile::Section &section, const FileResult &err
         return;
     // Half a list is worse than none: a damaged section changes nothing.
     if (!section.complete) {
-        warn(QStringLiteral("The undo buffer is damaged, so nothing was %1.").arg(done),
-             FileResult::failure(m_path, QStringLiteral("The file ends inside an entry.")));
+        warn(tr("The undo buffer is damaged, so nothing was %1.").arg(done),
+             FileResult::failure(m_path, tr("The file ends inside an entry.")));
         return;
     }
     // The model's reset repaints the list.

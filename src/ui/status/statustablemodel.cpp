@@ -20,7 +20,7 @@ QString oneLine(QString text) {
 }
 
 QString yesNo(bool value) {
-    return value ? QStringLiteral("yes") : QStringLiteral("no");
+    return value ? StatusTableModel::tr("yes") : StatusTableModel::tr("no");
 }
 
 int stateRank(const ServerStatus &status) {
@@ -40,13 +40,13 @@ int stateRank(const ServerStatus &status) {
 QString stateText(const ServerStatus &status) {
     switch (status.state) {
     case ServerStatus::State::Answering:
-        return QStringLiteral("answering");
+        return StatusTableModel::tr("answering");
     case ServerStatus::State::BadReply:
-        return QStringLiteral("bad reply");
+        return StatusTableModel::tr("bad reply");
     case ServerStatus::State::NoAnswer:
-        return QStringLiteral("no answer");
+        return StatusTableModel::tr("no answer");
     case ServerStatus::State::BadAddress:
-        return QStringLiteral("cannot be asked");
+        return StatusTableModel::tr("cannot be asked");
     }
     return {};
 }
@@ -56,12 +56,13 @@ QString stateTip(const ServerStatus &status) {
     case ServerStatus::State::Answering:
         return {};
     case ServerStatus::State::BadReply:
-        return QStringLiteral("Something came back, but not an answer to the question asked.");
+        return StatusTableModel::tr(
+            "Something came back, but not an answer to the question asked.");
     case ServerStatus::State::NoAnswer:
-        return QStringLiteral("Nothing came back, however often it was asked.");
+        return StatusTableModel::tr("Nothing came back, however often it was asked.");
     case ServerStatus::State::BadAddress:
-        return QStringLiteral("Only one server's IPv4 address and a port from 1 to 65535 are "
-                              "asked; nothing was sent.");
+        return StatusTableModel::tr("Only one server's IPv4 address and a port from 1 to 65535 are "
+                                    "asked; nothing was sent.");
     }
     return {};
 }
@@ -69,9 +70,9 @@ QString stateTip(const ServerStatus &status) {
 QString playersText(const StatusReply &reply) {
     QString text = QStringLiteral("%1/%2").arg(reply.players).arg(reply.maxPlayers);
     if (reply.bots == 1)
-        text += QStringLiteral(" (1 bot)");
+        text += StatusTableModel::tr(" (1 bot)");
     else if (reply.bots > 1)
-        text += QStringLiteral(" (%1 bots)").arg(reply.bots);
+        text += StatusTableModel::tr(" (%1 bots)").arg(reply.bots);
     return text;
 }
 
@@ -185,9 +186,9 @@ QVariant StatusTableModel::display(int row, int column) const {
     const Result *result = resultOf(row);
     if (column == Status) {
         if (!result || result->state == RowState::NotChecked)
-            return QStringLiteral("not checked");
+            return tr("not checked");
         if (result->state == RowState::Checking)
-            return QStringLiteral("checking");
+            return tr("checking");
         return stateText(result->status);
     }
     if (!result || result->state != RowState::Checked ||
@@ -252,25 +253,25 @@ QVariant StatusTableModel::headerData(int section, Qt::Orientation orientation, 
         return {};
     switch (section) {
     case Name:
-        return QStringLiteral("Name");
+        return tr("Name");
     case Address:
-        return QStringLiteral("Address");
+        return tr("Address");
     case Status:
-        return QStringLiteral("Status");
+        return tr("Status");
     case Ping:
-        return QStringLiteral("Ping (ms)");
+        return tr("Ping (ms)");
     case Players:
-        return QStringLiteral("Players");
+        return tr("Players");
     case Map:
-        return QStringLiteral("Map");
+        return tr("Map");
     case Game:
-        return QStringLiteral("Game");
+        return tr("Game");
     case ServerName:
-        return QStringLiteral("Server's own name");
+        return tr("Server's own name");
     case Password:
-        return QStringLiteral("Password");
+        return tr("Password");
     case Vac:
-        return QStringLiteral("VAC");
+        return tr("VAC");
     default:
         return {};
     }

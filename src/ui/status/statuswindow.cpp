@@ -60,7 +60,7 @@ StatusWindow::StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs 
     : QWidget(nullptr, Qt::Window), m_list(list), m_undo(undo), m_dialogs(dialogs),
       m_listOwner(listOwner) {
     setObjectName(QStringLiteral("statuswindow"));
-    setWindowTitle(QStringLiteral("Server status"));
+    setWindowTitle(tr("Server status"));
     setWindowIcon(programIcon());
 
     m_client = new StatusClient(this);
@@ -101,7 +101,7 @@ StatusWindow::~StatusWindow() {
 void StatusWindow::createControls() {
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("statusTable"));
-    m_table->setAccessibleName(QStringLiteral("Server status"));
+    m_table->setAccessibleName(tr("Server status"));
     m_table->setModel(m_sorted);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -136,36 +136,36 @@ void StatusWindow::createControls() {
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("statusProgress"));
-    m_progress->setAccessibleName(QStringLiteral("Check progress"));
+    m_progress->setAccessibleName(tr("Check progress"));
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("statusCount"));
     m_count->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0")) * 48);
 
-    m_stop = new QPushButton(QStringLiteral("&Stop"), this);
+    m_stop = new QPushButton(tr("&Stop"), this);
     m_stop->setObjectName(QStringLiteral("statusStop"));
-    m_stop->setToolTip(QStringLiteral("Stops the check; nothing more is sent."));
-    m_checkAgain = new QPushButton(QStringLiteral("Check &again"), this);
+    m_stop->setToolTip(tr("Stops the check; nothing more is sent."));
+    m_checkAgain = new QPushButton(tr("Check &again"), this);
     m_checkAgain->setObjectName(QStringLiteral("statusCheckAgain"));
-    m_checkAgain->setToolTip(QStringLiteral("Asks every server in the list again (F5)."));
-    m_copy = new QPushButton(QStringLiteral("&Copy address"), this);
+    m_checkAgain->setToolTip(tr("Asks every server in the list again (F5)."));
+    m_copy = new QPushButton(tr("&Copy address"), this);
     m_copy->setObjectName(QStringLiteral("statusCopy"));
-    m_copy->setToolTip(QStringLiteral("Copies the selected servers' addresses, one a line "
-                                      "(Ctrl+C; Ctrl+Shift+C copies the whole rows)."));
-    m_removeSilent = new QPushButton(QStringLiteral("&Remove servers that did not answer"), this);
+    m_copy->setToolTip(tr("Copies the selected servers' addresses, one a line "
+                          "(Ctrl+C; Ctrl+Shift+C copies the whole rows)."));
+    m_removeSilent = new QPushButton(tr("&Remove servers that did not answer"), this);
     m_removeSilent->setObjectName(QStringLiteral("statusRemoveSilent"));
     m_removeSilent->setToolTip(
-        QStringLiteral("Takes the servers that stayed silent out of the list. You can undo this."));
-    m_ownNames = new QPushButton(QStringLiteral("Use the servers' own &names"), this);
+        tr("Takes the servers that stayed silent out of the list. You can undo this."));
+    m_ownNames = new QPushButton(tr("Use the servers' own &names"), this);
     m_ownNames->setObjectName(QStringLiteral("statusOwnNames"));
-    m_ownNames->setToolTip(QStringLiteral("Renames every answering server still called \"%1\" "
-                                          "after the name it gives itself. You can undo this.")
+    m_ownNames->setToolTip(tr("Renames every answering server still called \"%1\" "
+                              "after the name it gives itself. You can undo this.")
                                .arg(kAddedName));
-    m_selectedNames = new QPushButton(QStringLiteral("Own names for se&lected"), this);
+    m_selectedNames = new QPushButton(tr("Own names for se&lected"), this);
     m_selectedNames->setObjectName(QStringLiteral("statusSelectedNames"));
-    m_selectedNames->setToolTip(QStringLiteral("Renames the selected answering servers after the "
-                                               "names they give themselves. You can undo this."));
+    m_selectedNames->setToolTip(tr("Renames the selected answering servers after the "
+                                   "names they give themselves. You can undo this."));
     for (QPushButton *button :
          {m_stop, m_checkAgain, m_copy, m_removeSilent, m_ownNames, m_selectedNames}) {
         button->setAutoDefault(false);
@@ -181,11 +181,11 @@ void StatusWindow::createControls() {
     connect(m_selectedNames, &QPushButton::clicked, this, &StatusWindow::useOwnNamesForSelected);
 
     // The table's menu and keys.
-    m_copyAction = new QAction(QStringLiteral("Copy address"), m_table);
+    m_copyAction = new QAction(tr("Copy address"), m_table);
     m_copyAction->setShortcut(QKeySequence::Copy);
-    m_copyRowsAction = new QAction(QStringLiteral("Copy rows as text"), m_table);
+    m_copyRowsAction = new QAction(tr("Copy rows as text"), m_table);
     m_copyRowsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    m_selectedNamesAction = new QAction(QStringLiteral("Use the servers' own names"), m_table);
+    m_selectedNamesAction = new QAction(tr("Use the servers' own names"), m_table);
     for (QAction *action : {m_copyAction, m_copyRowsAction, m_selectedNamesAction}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         m_table->addAction(action);
@@ -331,7 +331,7 @@ void StatusWindow::failed(const QString &message) {
 }
 
 void StatusWindow::showCount() {
-    const QString checked = QStringLiteral("%1 of %2 checked").arg(m_done).arg(m_total);
+    const QString checked = tr("%1 of %2 checked").arg(m_done).arg(m_total);
     switch (m_outcome) {
     case Outcome::None:
         m_count->clear();
@@ -340,10 +340,10 @@ void StatusWindow::showCount() {
         m_count->setText(checked);
         break;
     case Outcome::Stopped:
-        m_count->setText(QStringLiteral("Stopped: ") + checked);
+        m_count->setText(tr("Stopped: ") + checked);
         break;
     case Outcome::Failed:
-        m_count->setText(QStringLiteral("The check could not start: ") + m_failure);
+        m_count->setText(tr("The check could not start: ") + m_failure);
         break;
     case Outcome::Finished: {
         // What the rows of the list, as it is now, came out as.
@@ -358,10 +358,9 @@ void StatusWindow::showCount() {
                 bad += status->state == ServerStatus::State::BadReply;
             }
         }
-        QString text =
-            checked + QStringLiteral(": %1 answering, %2 no answer").arg(answering).arg(silent);
+        QString text = checked + tr(": %1 answering, %2 no answer").arg(answering).arg(silent);
         if (bad > 0)
-            text += QStringLiteral(", %1 bad reply").arg(bad);
+            text += tr(", %1 bad reply").arg(bad);
         m_count->setText(text);
         break;
     }
@@ -436,15 +435,13 @@ void StatusWindow::removeSilent() {
     const int count = int(m_model->silentRows().size());
     if (count == 0)
         return;
-    const QString text =
-        count == 1 ? QStringLiteral("Remove the server that did not answer from the list? "
-                                    "You can undo this.")
-                   : QStringLiteral("Remove the %1 servers that did not answer from the list? "
-                                    "You can undo this.")
-                         .arg(count);
-    const auto answer =
-        m_dialogs.message(this, UserDialogs::Icon::Question, QStringLiteral("Remove servers"), text,
-                          QMessageBox::Yes | QMessageBox::No);
+    const QString text = count == 1 ? tr("Remove the server that did not answer from the list? "
+                                         "You can undo this.")
+                                    : tr("Remove the %1 servers that did not answer from the list? "
+                                         "You can undo this.")
+                                          .arg(count);
+    const auto answer = m_dialogs.message(this, UserDialogs::Icon::Question, tr("Remove servers"),
+                                          text, QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes || !listMayChange())
         return;
     // Taken again: the rows are found by what they are, not where they were
