@@ -16,14 +16,6 @@
 
 namespace {
 
-std::filesystem::path nativePath(const QString &path) {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
 // Replaces `to` with `from` in one step: a rename over an existing file is
 // atomic on POSIX and replaces the file on Windows.
 FileResult renameOver(const QString &from, const QString &to) {

@@ -9,14 +9,6 @@
 
 namespace {
 
-std::filesystem::path nativePath(const QString &path) {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
 QString fromNativePath(const std::filesystem::path &path) {
 #ifdef Q_OS_WIN
     return QDir::fromNativeSeparators(QString::fromStdWString(path.wstring()));
@@ -69,4 +61,12 @@ bool isSameFile(const QString &a, const QString &b) {
     constexpr Qt::CaseSensitivity kCase = Qt::CaseSensitive;
 #endif
     return resolvedPath(a).compare(resolvedPath(b), kCase) == 0;
+}
+
+std::filesystem::path nativePath(const QString &path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <filesystem>
+
 // True when `path` names an existing file that the user has marked
 // read-only. Replacing a file goes through a rename, which the system allows
 // in a writable folder whatever the file's own mark; the program respects the
@@ -19,3 +21,7 @@ QString linkTarget(const QString &path);
 // is followed, in the folder and in the name. A name that does not exist yet
 // counts by its folder and its file name.
 bool isSameFile(const QString &a, const QString &b);
+
+// The path as the standard library's file calls take it: wide characters on
+// Windows, the file system's own bytes elsewhere.
+std::filesystem::path nativePath(const QString &path);
