@@ -10,6 +10,10 @@
 #include <functional>
 #include <optional>
 
+// The name of every row the finder adds. The status window's "own names"
+// command replaces exactly these.
+inline constexpr QStringView kAddedName = u"Added by The Tallowmere";
+
 // The finder's walk through a pasted text: which addresses it adds, where it
 // goes on after each hit, how long a text it takes and what its progress bar
 // shows. It knows nothing of windows: the finder lets the window's events

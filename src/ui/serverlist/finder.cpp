@@ -19,8 +19,6 @@
 
 namespace {
 
-const QString kAddedName = QStringLiteral("Added by The Tallowmere");
-
 // The progress window sits centred on the screen for the moment a scan
 // takes and cannot be dragged away. Qt has no flag for an immovable window,
 // so a move is undone; a window manager that insists on a place of its own
@@ -155,7 +153,7 @@ Finder::Ending Finder::scan(const QString &text, int &added) {
         // must stop the run before the list changes.
         if (added == 0 && !m_undo.prepundo())
             return Ending::Failed;
-        m_found.append({hit->address, hit->port, kAddedName});
+        m_found.append({hit->address, hit->port, kAddedName.toString()});
         ++added;
         if (m_sinceFlush.elapsed() >= 100)
             flushFoundRows();

@@ -1,5 +1,6 @@
 #include "ui/status/statuswindow.h"
 
+#include "core/serverlist/finderwalk.h"
 #include "ui/common/onscreen.h"
 #include "ui/common/programicon.h"
 #include "ui/common/userdialogs.h"
@@ -27,9 +28,6 @@
 #include <algorithm>
 
 namespace {
-
-// The name the finder gives every row it adds.
-const QString kAddedName = QStringLiteral("Added by The Tallowmere");
 
 // A server's name as the edit dialog would store it had the user typed it:
 // its one-line box turns every CR and LF into a space and keeps the rest,
