@@ -819,9 +819,10 @@ void benchStatusCheck() {
     }
     const double interval = pacing.sendIntervalMs / 1e3;
     const auto sends = [&pacing](int requests) {
-        return QStringLiteral("%1 requests at one per %2 ms")
+        return QStringLiteral("%1 requests, %2 every %3 ms")
             .arg(QLocale(QLocale::English).toString(requests))
-            .arg(pacing.sendIntervalMs);
+            .arg(pacing.batch)
+            .arg(pacing.batch * pacing.sendIntervalMs);
     };
 
     const double allBare = bareExchangeCpuSeconds(all, std::vector<bool>(kServers, true), 1);

@@ -83,6 +83,7 @@ private slots:
     void triesAreAWaitApart();
     void pingRunsFromTheRequestThatGotTheAnswer_data();
     void pingRunsFromTheRequestThatGotTheAnswer();
+    void sendsArePacedAndInFlightBounded_data();
     void sendsArePacedAndInFlightBounded();
     void answeredTriesDoNotWakeTheCheck();
     void aTryEndingBeforeTheNextSendIsSeenToAtThatSend();
@@ -301,6 +302,11 @@ void StatusClientTest::pingRunsFromTheRequestThatGotTheAnswer() {
         QTRY_COMPARE(server->requests(), 1);
         // To the end of the first try's wait, 7 ms of which the server took.
         clock.advanceMs(1000 - 7);
+    } else if (behaviour == Behaviour::Challenge) {
+        QTRY_COMPARE(server->requests(), 1);
+        // The answer to the challenge goes out with the next batch, 20 ms
+        // after the first.
+        clock.advanceMs(20 - 7);
     }
     QTRY_COMPARE(collector.finished, 1);
     QCOMPARE(server->requests(), requests);
@@ -308,8 +314,30 @@ void StatusClientTest::pingRunsFromTheRequestThatGotTheAnswer() {
     QCOMPARE(collector.results.first().pingMicroseconds, std::optional<qint64>(7000));
 }
 
-// One request every 5 ms, and no more than 20 servers waiting at a time.
+using Steps = QList<std::pair<int, int>>;
+
+void StatusClientTest::sendsArePacedAndInFlightBounded_data() {
+    QTest::addColumn<int>("batch");
+    // {ms to move on, servers asked by then}, from the start.
+    QTest::addColumn<Steps>("steps");
+    // The servers given up, and asked, when the first batch's third tries
+    // have waited their second.
+    QTest::addColumn<int>("givenUp");
+    QTest::addColumn<int>("askedThen");
+
+    QTest::newRow("one every 5 ms")
+        << 1 << Steps{{0, 1}, {4, 1}, {1, 2}, {49, 11}, {1, 12}, {500, 20}} << 1 << 21;
+    QTest::newRow("four every 20 ms")
+        << 4 << Steps{{0, 4}, {19, 4}, {1, 8}, {39, 12}, {1, 16}, {500, 20}} << 4 << 24;
+}
+
+// The rate, and no more than 20 servers waiting at a time.
 void StatusClientTest::sendsArePacedAndInFlightBounded() {
+    QFETCH(int, batch);
+    QFETCH(Steps, steps);
+    QFETCH(int, givenUp);
+    QFETCH(int, askedThen);
+
     std::vector<std::unique_ptr<TestStatusServer>> servers;
     StatusTargets targets;
     for (int i = 0; i < 25; ++i) {
@@ -327,25 +355,24 @@ void StatusClientTest::sendsArePacedAndInFlightBounded() {
     StatusClient::Pacing pacing;
     pacing.maxInFlight = 20;
     pacing.sendIntervalMs = 5;
+    pacing.batch = batch;
     client.setPacing(pacing);
     Collector collector(client);
     client.start(targets);
-    settle();
-    QCOMPARE(asked(), 1);
-    // {ms to move on, servers asked by then}
-    const QList<std::pair<int, int>> steps{{4, 1}, {1, 2}, {49, 11}, {1, 12}, {500, 20}};
+    int elapsedMs = 0;
     for (const auto &[ms, expected] : steps) {
         clock.advanceMs(ms);
+        elapsedMs += ms;
         settle();
         QCOMPARE(asked(), expected);
     }
     QCOMPARE(collector.results.size(), 0);
 
-    // The first server is given up after its third try has waited its
-    // second, and the next one takes its place.
-    clock.advanceMs(3000 - 555);
-    QTRY_COMPARE(collector.results.size(), 1);
-    QTRY_COMPARE(asked(), 21);
+    // The first batch is given up after its third try has waited its
+    // second, and the next servers take its places.
+    clock.advanceMs(3000 - elapsedMs);
+    QTRY_COMPARE(collector.results.size(), givenUp);
+    QTRY_COMPARE(asked(), askedThen);
 }
 
 // A waking event loop costs more than the check's work at it: the check
@@ -357,6 +384,10 @@ void StatusClientTest::answeredTriesDoNotWakeTheCheck() {
     FakeStatusClock clock;
     const qint64 startNs = clock.nowNs();
     StatusClient client(&clock);
+    // One request a send, so that the two tries end 5 ms apart.
+    StatusClient::Pacing pacing;
+    pacing.batch = 1;
+    client.setPacing(pacing);
     Collector collector(client);
     client.start({targetFor(1, *answering), targetFor(2, *silent)});
     QTRY_COMPARE(collector.results.size(), 1);
@@ -385,6 +416,7 @@ void StatusClientTest::aTryEndingBeforeTheNextSendIsSeenToAtThatSend() {
     StatusClient client(&clock);
     StatusClient::Pacing pacing;
     pacing.sendIntervalMs = 300;
+    pacing.batch = 1;
     client.setPacing(pacing);
     Collector collector(client);
     client.start(targets);

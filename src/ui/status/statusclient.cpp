@@ -182,27 +182,34 @@ bool StatusClient::expireDeadlines(qint64 now) {
 }
 
 void StatusClient::sendDue(qint64 now) {
-    const qint64 interval = qint64(std::max(0, m_active.sendIntervalMs)) * kNsPerMs;
-    // A wake-up that comes late may catch up by one send, no more: the
+    const int batch = std::max(1, m_active.batch);
+    const qint64 turn = qint64(std::max(0, m_active.sendIntervalMs)) * batch * kNsPerMs;
+    // A wake-up that comes late may catch up by one turn, no more: the
     // pacing is there to spare the line, not to keep an average.
-    m_nextSendAt = std::max(m_nextSendAt, now - interval);
+    m_nextSendAt = std::max(m_nextSendAt, now - turn);
     while (m_nextSendAt <= now) {
-        int index = -1;
-        if (!m_sendQueue.empty()) {
-            index = m_sendQueue.front();
-            m_sendQueue.pop_front();
-            m_servers[std::size_t(index)].queued = false;
-            if (m_servers[std::size_t(index)].phase != Server::Phase::InFlight)
-                continue;
-        } else if (m_inFlight < m_active.maxInFlight && m_nextUnasked < m_servers.size()) {
-            index = int(m_nextUnasked++);
-            m_servers[std::size_t(index)].phase = Server::Phase::InFlight;
-            ++m_inFlight;
-        } else {
-            break;
+        int sent = 0;
+        while (sent < batch) {
+            int index = -1;
+            if (!m_sendQueue.empty()) {
+                index = m_sendQueue.front();
+                m_sendQueue.pop_front();
+                m_servers[std::size_t(index)].queued = false;
+                if (m_servers[std::size_t(index)].phase != Server::Phase::InFlight)
+                    continue;
+            } else if (m_inFlight < m_active.maxInFlight && m_nextUnasked < m_servers.size()) {
+                index = int(m_nextUnasked++);
+                m_servers[std::size_t(index)].phase = Server::Phase::InFlight;
+                ++m_inFlight;
+            } else {
+                break;
+            }
+            send(index, now);
+            ++sent;
         }
-        send(index, now);
-        m_nextSendAt += interval;
+        if (sent == 0)
+            break;
+        m_nextSendAt += turn;
     }
 }
 

@@ -25,15 +25,22 @@ class StatusClock;
 // elsewhere is dropped. Rows with the same address and port are asked once
 // and all get the result.
 //
-// The pacing follows QStat's: one request every `sendIntervalMs`, `waitMs`
-// for each try and `tries` tries before a server counts as silent, and at
-// most `maxInFlight` servers waiting for an answer. The send rate is what
-// spares the line; the bound on servers in flight only bounds what a check
-// holds at once, and by default it is tries x wait / send interval. A
-// server that never answers holds its place for three tries of a second
-// and takes three sends; 200 such servers use every send the rate allows
-// in those three seconds, so the rate alone sets the pace even when every
-// server is silent. (With 20 places, 1,000 servers of which half were
+// The pacing follows QStat's: one request every `sendIntervalMs` on
+// average, `waitMs` for each try and `tries` tries before a server counts as
+// silent, and at most `maxInFlight` servers waiting for an answer. The
+// requests go out `batch` at a time, one batch every `batch` x
+// `sendIntervalMs`: the line sees the same rate (four small packets at once
+// are nothing to it), and the loop wakes a quarter as often to send. Each
+// wake-up costs the process more than the work done at it; sending one
+// request at a time, a check of 1,000 servers of which half were silent
+// cost about 0.23 ms of CPU per server, and four at a time about 0.1 ms.
+//
+// The send rate is what spares the line; the bound on servers in flight
+// only bounds what a check holds at once, and by default it is wait / send
+// interval. A server that never answers holds its place for three tries of
+// a second and takes three sends; 200 such servers use every send the rate
+// allows in those three seconds, so the rate alone sets the pace even when
+// every server is silent. (With 20 places, 1,000 servers of which half were
 // silent took 75 s instead of about 12.)
 //
 // A challenge is answered with a new request (its tries start again) up to
@@ -47,6 +54,7 @@ public:
     struct Pacing {
         int maxInFlight = 200;
         int sendIntervalMs = 5;
+        int batch = 4;
         int waitMs = 1000;
         int tries = 3;
         int maxChallenges = 5;
