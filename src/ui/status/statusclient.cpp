@@ -132,8 +132,7 @@ void StatusClient::pump() {
     // a server given up is told less than one send interval late. Each
     // wake-up costs more than the work it does, and this spares one for
     // most tries.
-    const bool canAskNew = m_inFlight < m_active.maxInFlight && m_nextUnasked < m_servers.size();
-    if (!m_sendQueue.empty() || canAskNew)
+    if (!m_sendQueue.empty() || canAskNew())
         m_clock->wakeAt(m_nextSendAt);
     else if (!m_deadlines.empty())
         m_clock->wakeAt(m_deadlines.front().at);
@@ -190,20 +189,9 @@ void StatusClient::sendDue(qint64 now) {
     while (m_nextSendAt <= now) {
         int sent = 0;
         while (sent < batch) {
-            int index = -1;
-            if (!m_sendQueue.empty()) {
-                index = m_sendQueue.front();
-                m_sendQueue.pop_front();
-                m_servers[std::size_t(index)].queued = false;
-                if (m_servers[std::size_t(index)].phase != Server::Phase::InFlight)
-                    continue;
-            } else if (m_inFlight < m_active.maxInFlight && m_nextUnasked < m_servers.size()) {
-                index = int(m_nextUnasked++);
-                m_servers[std::size_t(index)].phase = Server::Phase::InFlight;
-                ++m_inFlight;
-            } else {
+            const int index = nextToSend();
+            if (index < 0)
                 break;
-            }
             send(index, now);
             ++sent;
         }
@@ -211,6 +199,23 @@ void StatusClient::sendDue(qint64 now) {
             break;
         m_nextSendAt += turn;
     }
+}
+
+int StatusClient::nextToSend() {
+    while (!m_sendQueue.empty()) {
+        const int index = m_sendQueue.front();
+        m_sendQueue.pop_front();
+        Server &server = m_servers[std::size_t(index)];
+        server.queued = false;
+        if (server.phase == Server::Phase::InFlight)
+            return index;
+    }
+    if (!canAskNew())
+        return -1;
+    const int index = int(m_nextUnasked++);
+    m_servers[std::size_t(index)].phase = Server::Phase::InFlight;
+    ++m_inFlight;
+    return index;
 }
 
 void StatusClient::send(int index, qint64 now) {

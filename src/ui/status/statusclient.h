@@ -31,9 +31,8 @@ class StatusClock;
 // requests go out `batch` at a time, one batch every `batch` x
 // `sendIntervalMs`: the line sees the same rate (four small packets at once
 // are nothing to it), and the loop wakes a quarter as often to send. Each
-// wake-up costs the process more than the work done at it; sending one
-// request at a time, a check of 1,000 servers of which half were silent
-// cost about 0.23 ms of CPU per server, and four at a time about 0.1 ms.
+// wake-up costs the process more than the work done at it; four at a time
+// roughly halves the CPU time of a check (docs/performance.md).
 //
 // The send rate is what spares the line; the bound on servers in flight
 // only bounds what a check holds at once, and by default it is wait / send
@@ -116,6 +115,12 @@ private:
     void pump();
     bool expireDeadlines(qint64 now);
     void sendDue(qint64 now);
+    // The server whose request goes next: a retry or an answer to a
+    // challenge before a server not yet asked; -1 when none may go now.
+    int nextToSend();
+    bool canAskNew() const {
+        return m_inFlight < m_active.maxInFlight && m_nextUnasked < m_servers.size();
+    }
     void send(int index, qint64 now);
     void readReplies();
     void conclude(int index, ServerStatus::State state, const StatusReply &reply = {},
