@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -27,6 +28,14 @@ QByteArrayView withoutLeadingBlanks(QByteArrayView line) {
 // a block end in a quote, so their last character settles it at once.
 bool isBraceLine(QByteArrayView line, char brace) {
     return !line.isEmpty() && line.back() == brace && withoutLeadingBlanks(line).size() == 1;
+}
+
+// A line with an odd number of quotes ends inside a quoted text. The game
+// reads a quoted text up to the next quote, across line ends, so such a line
+// puts every line after it out of step: the favourites saved after it are
+// lost to the game.
+bool endsInsideAText(QByteArrayView line) {
+    return std::count(line.begin(), line.end(), '"') % 2 != 0;
 }
 
 // Lines with one step of push-back, for re-reading a line that turned out
@@ -45,6 +54,20 @@ public:
     void pushBack(QByteArrayView line) {
         m_pushed = line.toByteArray();
         m_hasPushed = true;
+    }
+    // Whether the next line is the file's own closing brace, its last line.
+    // The line just read is no longer valid after it.
+    bool closingBraceIsNext() {
+        QByteArrayView next;
+        if (!this->next(next))
+            return false;
+        if (next != "}") {
+            pushBack(next);
+            return false;
+        }
+        const bool closing = atEnd();
+        pushBack("}");
+        return closing;
     }
     // Whether the line just read was the file's last. This may move the
     // reader's buffer: the line just read is no longer valid after it.
@@ -127,6 +150,10 @@ public:
     void clear() {
         m_used = 0;
         m_starts.clear();
+    }
+    void dropLast() {
+        m_used = m_starts.back();
+        m_starts.pop_back();
     }
     void append(QByteArrayView line) {
         const std::size_t at = m_used;
@@ -217,7 +244,6 @@ SplitResult splitLines(LineReader &in, LineWriter &out, const QString &initialVe
                        bool openingBrace) {
     SplitResult split;
     split.saveVersion = initialVersion;
-    in.setChunkObserver([&split](QByteArrayView bytes) { split.fingerprint.add(bytes); });
     LineSource source(in);
     CarriedLines carried(out, openingBrace);
 
@@ -227,6 +253,15 @@ SplitResult splitLines(LineReader &in, LineWriter &out, const QString &initialVe
     QByteArrayView line;
     while (!out.failed() && source.next(line)) {
         if (!isServerLine(line)) {
+            if (endsInsideAText(line)) {
+                // The last line of a file cut short by an interrupted write,
+                // which the repair closed with "}" on a line of its own.
+                const QByteArray kept = line.toByteArray();
+                if (source.closingBraceIsNext())
+                    continue;
+                carried.betweenBlocks(kept, source);
+                continue;
+            }
             carried.betweenBlocks(line, source);
             continue;
         }
@@ -289,6 +324,11 @@ SplitResult splitLines(LineReader &in, LineWriter &out, const QString &initialVe
         const qsizetype closing = block.size() - 1;
         if (!closed || closing <= kFavoriteLine) {
             ++split.malformedBlocks;
+            // A block cut short inside a value: its last line is the part of
+            // a line that the interrupted write got to, and left as it is it
+            // would swallow the closing lines below.
+            if (!closed && block.size() > 2 && endsInsideAText(block.line(block.size() - 1)))
+                block.dropLast();
             // A block left open would take in everything the save puts after
             // it, the favourites included, at the next load and in the game
             // alike: the levels it opened are closed after it.
@@ -322,35 +362,56 @@ SplitResult splitLines(LineReader &in, LineWriter &out, const QString &initialVe
         }
     }
     carried.finish();
-    in.setChunkObserver({});
     return split;
 }
 
-SplitResult split(const QString &favsPath, const QString &tempPath, const QString &initialVersion) {
+SplitResult split(const QString &favsPath, const QString &tempPath, const QString &initialVersion,
+                  const QString &loadedCopyPath) {
+    const auto failed = [&initialVersion](const FileResult &result) {
+        SplitResult none;
+        none.saveVersion = initialVersion;
+        none.result = result;
+        return none;
+    };
     QFile favs(favsPath);
-    if (!favs.open(QIODevice::ReadOnly)) {
-        SplitResult failed;
-        failed.saveVersion = initialVersion;
-        failed.result = FileResult::failure(favsPath, favs.errorString());
-        return failed;
-    }
+    if (!favs.open(QIODevice::ReadOnly))
+        return failed(FileResult::failure(favsPath, favs.errorString()));
     AtomicFile temp(tempPath, AtomicFile::Durability::Scratch);
-    if (const FileResult opened = temp.open(); !opened) {
-        SplitResult failed;
-        failed.saveVersion = initialVersion;
-        failed.result = opened;
-        return failed;
+    if (const FileResult opened = temp.open(); !opened)
+        return failed(opened);
+    std::optional<AtomicFile> copy;
+    if (!loadedCopyPath.isEmpty()) {
+        copy.emplace(loadedCopyPath, AtomicFile::Durability::Scratch);
+        if (const FileResult opened = copy->open(); !opened)
+            return failed(opened);
     }
+
     LineReader in(&favs);
     LineWriter out(&temp.file());
+    // The fingerprint and the copy are made of the very bytes the split
+    // reads, so they describe the file the list came from even if another
+    // program writes it a moment later.
+    ContentFingerprint fingerprint;
+    bool copied = true;
+    in.setChunkObserver([&](QByteArrayView bytes) {
+        fingerprint.add(bytes);
+        if (copy && copied)
+            copied = copy->file().write(bytes.data(), bytes.size()) == bytes.size();
+    });
     SplitResult split = splitLines(in, out, initialVersion, false);
+    in.setChunkObserver({});
+    split.fingerprint = fingerprint;
 
-    if (in.hasError()) {
+    if (in.hasError())
         split.result = FileResult::failure(favsPath, in.errorString());
-    } else if (!out.ok()) {
+    else if (!out.ok())
         split.result = FileResult::failure(tempPath, out.errorString());
-    } else {
-        split.result = temp.commit();
+    else if (!copied)
+        split.result = FileResult::failure(loadedCopyPath, copy->file().errorString());
+    else {
+        split.result = copy ? copy->commit() : FileResult::success();
+        if (split.result)
+            split.result = temp.commit();
     }
     if (!split.result)
         split.favourites.clear();
@@ -358,7 +419,8 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
 }
 
 FileResult rebuild(const QString &favsPath, const QString &tempPath, const ServerEntries &entries,
-                   const QString &saveVersion, const QString &backupPath) {
+                   const QString &saveVersion, const QString &backupPath,
+                   const QString &backupSource) {
     // Players mark the file read-only to keep it as it is; that is respected
     // rather than replaced behind their back.
     if (isMarkedReadOnly(favsPath))
@@ -414,9 +476,10 @@ FileResult rebuild(const QString &favsPath, const QString &tempPath, const Serve
 
     if (!out.ok())
         return FileResult::failure(favsPath, out.errorString());
-    if (!backupPath.isEmpty() && QFile::exists(favsPath)) {
-        if (const FileResult kept = keepBackup(favsPath, backupPath); !kept)
-            return kept;
+    const QString kept = backupSource.isEmpty() ? favsPath : backupSource;
+    if (!backupPath.isEmpty() && QFileInfo(kept).isFile()) {
+        if (const FileResult backedUp = keepBackup(kept, backupPath); !backedUp)
+            return backedUp;
     }
     return favs.commit();
 }

@@ -44,8 +44,9 @@ struct SplitResult {
 
 // Reads favsPath and writes tempPath: every line outside the server blocks
 // except the lines that would end the list early, and every block that is
-// not a favourite, byte for byte. Favourite blocks become entries. tempPath
-// is replaced only when the whole split succeeded.
+// not a favourite, byte for byte. Favourite blocks become entries. When
+// `loadedCopyPath` is given, the bytes read are also copied there. The files
+// are replaced only when the whole split succeeded.
 //
 // Blocks are read by matching braces, as the game reads them: the line after
 // a server line opens the block whatever it holds, and a line "{" or "}"
@@ -56,14 +57,17 @@ struct SplitResult {
 // they close: a block cut short gets closing lines of its own, and the loose
 // closing lines between blocks that would end the list for the game are not
 // carried, so the favourites that the save puts after these lines are part
-// of the list.
-SplitResult split(const QString &favsPath, const QString &tempPath, const QString &initialVersion);
+// of the list. A file cut short inside a value (a write that was
+// interrupted, closed by the repair) ends in a line with an unclosed quote,
+// which the game would read on into the lines after it: that one line, the
+// last before the file's own closing brace, is not carried.
+SplitResult split(const QString &favsPath, const QString &tempPath, const QString &initialVersion,
+                  const QString &loadedCopyPath = QString());
 
-// The split itself, from lines to lines. With `openingBrace`, the carried-over
-// lines written to `out` begin with the line "{" the game needs (the file's
-// own first line when it is one, else one added); without it they begin as
-// the file does and rebuild() adds the line. The result's `result` is not
-// set.
+// The split itself, from lines to lines, without the fingerprint. With `openingBrace`, the
+// carried-over lines written to `out` begin with the line "{" the game needs (the file's own first
+// line when it is one, else one added); without it they begin as the file does and rebuild() adds
+// the line. The result's `result` is not set.
 SplitResult splitLines(LineReader &in, LineWriter &out, const QString &initialVersion,
                        bool openingBrace);
 
@@ -71,9 +75,10 @@ SplitResult splitLines(LineReader &in, LineWriter &out, const QString &initialVe
 // (after a line "{" when they do not begin with one), one favourite block per
 // entry, then "}". favsPath is replaced only once the new content is
 // complete; on any failure it is left exactly as it was. When `backupPath` is
-// given, the file being replaced is kept there first, written the same
-// all-or-nothing way.
+// given, the file being replaced (or `backupSource`, when given and present)
+// is kept there first, written the same all-or-nothing way.
 FileResult rebuild(const QString &favsPath, const QString &tempPath, const ServerEntries &entries,
-                   const QString &saveVersion, const QString &backupPath = QString());
+                   const QString &saveVersion, const QString &backupPath = QString(),
+                   const QString &backupSource = QString());
 
 } // namespace FavFile

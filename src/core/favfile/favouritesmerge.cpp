@@ -23,6 +23,23 @@ ServerKey keyOf(const ServerEntry &entry) {
 
 namespace FavFile {
 
+namespace {
+
+OutsideChangeCheck changedOrDamaged(const QString &favsPath) {
+    OutsideChangeCheck check;
+    const WholeCheck whole = checkWhole(favsPath);
+    if (!whole.result) {
+        check.change = OutsideChange::Unreadable;
+        check.result = whole.result;
+    } else {
+        check.change = whole.whole ? OutsideChange::Changed : OutsideChange::Damaged;
+        check.empty = whole.empty;
+    }
+    return check;
+}
+
+} // namespace
+
 OutsideChangeCheck checkOutsideChange(const QString &favsPath, const LoadedFile &loaded) {
     OutsideChangeCheck check;
     QFile file(favsPath);
@@ -31,10 +48,8 @@ OutsideChangeCheck checkOutsideChange(const QString &favsPath, const LoadedFile 
         check.result = FileResult::failure(favsPath, file.errorString());
         return check;
     }
-    if (file.size() != loaded.fingerprint.size()) {
-        check.change = OutsideChange::Changed;
-        return check;
-    }
+    if (file.size() != loaded.fingerprint.size())
+        return changedOrDamaged(favsPath);
     ContentFingerprint now;
     QByteArray chunk(LineReader::kChunkSize, Qt::Uninitialized);
     for (;;) {
@@ -48,8 +63,7 @@ OutsideChangeCheck checkOutsideChange(const QString &favsPath, const LoadedFile 
             break;
         now.add(QByteArrayView(chunk.constData(), got));
     }
-    check.change = now == loaded.fingerprint ? OutsideChange::None : OutsideChange::Changed;
-    return check;
+    return now == loaded.fingerprint ? check : changedOrDamaged(favsPath);
 }
 
 ServerEntries mergedFavourites(const ServerEntries &rows, const ServerEntries &loadedFavourites,

@@ -21,18 +21,24 @@ struct LoadedFile {
 
 enum class OutsideChange {
     None,       // the file holds exactly the bytes that were loaded
-    Changed,    // the file holds other bytes
+    Changed,    // the file holds other bytes, and is whole
+    Damaged,    // the file holds other bytes, and is empty or cut short
     Vanished,   // no file is there any more
     Unreadable, // a file is there but cannot be read
 };
 
 struct OutsideChangeCheck {
     OutsideChange change = OutsideChange::None;
+    // For Damaged: the file holds no byte at all.
+    bool empty = false;
     // For Vanished and Unreadable: the file and the system's reason.
     FileResult result;
 };
 
-// Compares favsPath with what was loaded, byte for byte (by fingerprint).
+// Compares favsPath with what was loaded, byte for byte (by fingerprint). A
+// file that changed is judged as the load judges it: one whose last line is
+// not "}" was caught in the middle of a write (or emptied), and what it holds
+// is no source of servers to keep.
 OutsideChangeCheck checkOutsideChange(const QString &favsPath, const LoadedFile &loaded);
 
 // The favourites of a merge: the list's rows, then every favourite of the

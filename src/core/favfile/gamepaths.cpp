@@ -28,7 +28,7 @@ QString dialogFolder(const QString &hlPath) {
 
 QStringList keptFiles(const QString &hlPath) {
     QStringList files;
-    for (const char *name : {kFavourites, kScratch, kUndo, kBackup, kLock})
+    for (const char *name : {kFavourites, kScratch, kUndo, kBackup, kLoadedCopy, kLock})
         files.append(inFolder(hlPath, QString::fromLatin1(name)));
     return files;
 }
@@ -40,5 +40,6 @@ GameFiles GameFiles::inFolder(const QString &hlPath) {
     return {GamePaths::inFolder(hlPath, QString::fromLatin1(kFavourites)),
             GamePaths::inFolder(hlPath, QString::fromLatin1(kScratch)),
             GamePaths::inFolder(hlPath, QString::fromLatin1(kUndo)),
-            GamePaths::inFolder(hlPath, QString::fromLatin1(kBackup))};
+            GamePaths::inFolder(hlPath, QString::fromLatin1(kBackup)),
+            GamePaths::inFolder(hlPath, QString::fromLatin1(kLoadedCopy))};
 }

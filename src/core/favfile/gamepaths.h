@@ -17,6 +17,10 @@ inline constexpr char kUndo[] = "undofile.fud";
 inline constexpr char kGame[] = "hl.exe";
 // The copy of favsvrs.dat that each save keeps, beside it.
 inline constexpr char kBackup[] = "favsvrs.bak";
+// favsvrs.dat exactly as it was loaded, from load to close: when another
+// program damages the file meanwhile, the save keeps this copy as the
+// backup instead of the damaged file.
+inline constexpr char kLoadedCopy[] = "loadedsvrs.dat";
 // Present while a copy of the program has the folder's favourites open.
 inline constexpr char kLock[] = "tallowmere.lock";
 
@@ -32,8 +36,8 @@ QString storedForm(const QString &folder);
 QString dialogFolder(const QString &hlPath);
 
 // The files that the game and this program keep in the folder:
-// favsvrs.dat, tempsvrs.dat, undofile.fud, favsvrs.bak and the lock that
-// keeps the folder to one copy of the program.
+// favsvrs.dat, tempsvrs.dat, undofile.fud, favsvrs.bak, the copy of the file
+// as loaded and the lock that keeps the folder to one copy of the program.
 QStringList keptFiles(const QString &hlPath);
 
 } // namespace GamePaths
@@ -46,6 +50,7 @@ struct GameFiles {
     QString tempPath;   // tempsvrs.dat: what the list does not hold, from load to save
     QString undoPath;   // undofile.fud, the undo buffer
     QString backupPath; // favsvrs.bak, kept by every save
+    QString loadedPath; // loadedsvrs.dat: favsvrs.dat as loaded, from load to save
 
     static GameFiles inFolder(const QString &hlPath);
 

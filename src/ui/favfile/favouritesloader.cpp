@@ -91,7 +91,8 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
 
     const QString version =
         settings.readSetting(SettingKeys::HLVersion, FavFile::kDefaultVersion.toString());
-    const FavFile::SplitResult split = FavFile::split(files.favsPath, files.tempPath, version);
+    const FavFile::SplitResult split =
+        FavFile::split(files.favsPath, files.tempPath, version, files.loadedPath);
     if (!split.result) {
         warn(dialogs, window,
              describeFileFailure(QCoreApplication::translate(

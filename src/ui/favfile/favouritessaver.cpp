@@ -26,13 +26,41 @@ QMessageBox::StandardButton askAboutOutsideChange(UserDialogs &dialogs, QWidget 
             "(the game rewrites it when it exits):\n\n%1\n\n"
             "Yes: merge. The servers that are not favourites are kept as the file now holds "
             "them, and the favourites that were added to it are kept after yours.\n"
-            "No: replace the file with your list alone; what was added to it is lost.\n"
+            "No: save your list with the servers that are not favourites as they were when "
+            "The Tallowmere loaded the file; what the other program changed is left out.\n"
             "Cancel: go back to the list without saving.\n\n"
             "Whichever you save, the file as it is now is kept in favsvrs.bak.")
             .arg(QDir::toNativeSeparators(files.favsPath));
     return dialogs.message(window, UserDialogs::Icon::Warning,
                            QCoreApplication::translate("FavouritesSaver", "Warning:"), text,
                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+}
+
+// A file emptied or cut short under us (the game killed while it wrote, a
+// full disk) holds no servers worth merging. What was loaded is still whole
+// in tempsvrs.dat and in the copy made at load, so saving from those loses
+// nothing, and Enter does that.
+QMessageBox::StandardButton askAboutDamagedFile(UserDialogs &dialogs, QWidget *window,
+                                                const GameFiles &files, bool empty) {
+    const QString what =
+        empty ? QCoreApplication::translate("FavouritesSaver",
+                                            "favsvrs.dat is now empty: another program emptied "
+                                            "it since The Tallowmere loaded it.")
+              : QCoreApplication::translate(
+                    "FavouritesSaver",
+                    "favsvrs.dat is damaged: another program changed it since The Tallowmere "
+                    "loaded it, and its last line is not \"}\", so it was cut short.");
+    const QString text =
+        what + QStringLiteral("\n\n%1\n\n").arg(QDir::toNativeSeparators(files.favsPath)) +
+        QCoreApplication::translate(
+            "FavouritesSaver",
+            "Yes: save your list with the servers that are not favourites as they were when "
+            "The Tallowmere loaded the file. favsvrs.bak then keeps the file as it was loaded; "
+            "the damaged file is not kept.\n"
+            "Cancel: go back to the list without saving; favsvrs.dat is left as it is.");
+    return dialogs.message(window, UserDialogs::Icon::Warning,
+                           QCoreApplication::translate("FavouritesSaver", "Warning:"), text,
+                           QMessageBox::Yes | QMessageBox::Cancel);
 }
 
 // Writes favsvrs.dat after Yes to the save question. Returns false when the
@@ -45,11 +73,21 @@ bool saveFavourites(const Globaliserer &g, const GameFiles &files, const ServerE
     if (g.loadedFile.known)
         check = FavFile::checkOutsideChange(files.favsPath, g.loadedFile);
 
+    const auto saveAsLoaded = [&](const QString &backupSource) {
+        return FavFile::rebuild(files.favsPath, files.tempPath, rows, g.saveVersion,
+                                files.backupPath, backupSource);
+    };
     FileResult saved;
     switch (check.change) {
     case FavFile::OutsideChange::None:
-        saved =
-            FavFile::rebuild(files.favsPath, files.tempPath, rows, g.saveVersion, files.backupPath);
+        saved = saveAsLoaded(QString());
+        break;
+    case FavFile::OutsideChange::Damaged:
+        if (askAboutDamagedFile(dialogs, window, files, check.empty) != QMessageBox::Yes)
+            return false;
+        // The damaged file is not worth a backup; the file as loaded is.
+        // Without that copy (removed meanwhile) the old backup stays.
+        saved = saveAsLoaded(files.loadedPath);
         break;
     case FavFile::OutsideChange::Vanished:
     case FavFile::OutsideChange::Unreadable: {
@@ -79,8 +117,7 @@ bool saveFavourites(const Globaliserer &g, const GameFiles &files, const ServerE
             saved = FavFile::rebuildMerged(files.favsPath, rows, g.loadedFile.favourites,
                                            g.saveVersion, files.backupPath);
         else if (answer == QMessageBox::No)
-            saved = FavFile::rebuild(files.favsPath, files.tempPath, rows, g.saveVersion,
-                                     files.backupPath);
+            saved = saveAsLoaded(QString());
         else
             return false;
         break;
@@ -121,6 +158,7 @@ bool closeFavourites(Globaliserer &g, const GameFiles &files, const ServerEntrie
     if (answer == QMessageBox::Yes && !saveFavourites(g, files, rows, dialogs, window))
         return false;
     QFile::remove(files.tempPath);
+    QFile::remove(files.loadedPath);
     QFile::remove(files.undoPath);
     // Nothing of this copy's is left in the folder: another copy may have it.
     g.folderLock.release();
