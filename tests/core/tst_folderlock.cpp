@@ -1,14 +1,22 @@
+#include "asplainuser.h"
 #include "core/favfile/folderlock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 // One copy of the program at a time on a game folder: a running copy keeps
 // it for as long as it runs, and a copy that died leaves nothing in the way.
@@ -26,6 +34,11 @@ public:
         UnnamedJustNow,
         GarbledLongAgo,
         MissingFolder,
+        OtherUsersKilledCopy,
+        OtherUsersKilledCopyInAKeepingFolder,
+        AFolder,
+        Unreadable,
+        OtherMachine,
     };
     Q_ENUM(Holder)
 
@@ -36,6 +49,7 @@ private slots:
 };
 
 Q_DECLARE_METATYPE(FolderLock::Outcome)
+Q_DECLARE_METATYPE(FolderLock::Blocker)
 
 namespace {
 
@@ -78,25 +92,57 @@ std::unique_ptr<QProcess> startCopy(const QString &lockPath) {
 void FolderLockTest::take_data() {
     QTest::addColumn<Holder>("holder");
     QTest::addColumn<FolderLock::Outcome>("expected");
+    QTest::addColumn<FolderLock::Blocker>("blocker");
     using O = FolderLock::Outcome;
-    QTest::newRow("nobody") << Holder::Nobody << O::Taken;
-    QTest::newRow("this process") << Holder::ThisProcess << O::HeldElsewhere;
-    QTest::newRow("this process, hours ago") << Holder::ThisProcessLongAgo << O::HeldElsewhere;
-    QTest::newRow("a running copy") << Holder::RunningCopy << O::HeldElsewhere;
-    QTest::newRow("a running copy, hours ago") << Holder::RunningCopyLongAgo << O::HeldElsewhere;
-    QTest::newRow("a killed copy") << Holder::KilledCopy << O::Taken;
-    QTest::newRow("a lock cut short, hours ago") << Holder::UnnamedLongAgo << O::Taken;
+    using B = FolderLock::Blocker;
+    QTest::newRow("nobody") << Holder::Nobody << O::Taken << B::None;
+    QTest::newRow("this process") << Holder::ThisProcess << O::HeldElsewhere << B::None;
+    QTest::newRow("this process, hours ago")
+        << Holder::ThisProcessLongAgo << O::HeldElsewhere << B::None;
+    QTest::newRow("a running copy") << Holder::RunningCopy << O::HeldElsewhere << B::None;
+    QTest::newRow("a running copy, hours ago")
+        << Holder::RunningCopyLongAgo << O::HeldElsewhere << B::None;
+    QTest::newRow("a killed copy") << Holder::KilledCopy << O::Taken << B::None;
+    QTest::newRow("a lock cut short, hours ago") << Holder::UnnamedLongAgo << O::Taken << B::None;
     // Another copy may be writing it at this moment.
-    QTest::newRow("a lock cut short, just now") << Holder::UnnamedJustNow << O::HeldElsewhere;
-    QTest::newRow("a garbled lock, hours ago") << Holder::GarbledLongAgo << O::Taken;
-    QTest::newRow("no such folder") << Holder::MissingFolder << O::Unavailable;
+    QTest::newRow("a lock cut short, just now")
+        << Holder::UnnamedJustNow << O::HeldElsewhere << B::None;
+    QTest::newRow("a garbled lock, hours ago") << Holder::GarbledLongAgo << O::Taken << B::None;
+    QTest::newRow("no such folder") << Holder::MissingFolder << O::Unavailable << B::None;
+    // A copy started with sudo and killed leaves a lock that its user owns.
+    QTest::newRow("another user's killed copy")
+        << Holder::OtherUsersKilledCopy << O::Taken << B::None;
+    QTest::newRow("another user's killed copy, in a folder that keeps its files")
+        << Holder::OtherUsersKilledCopyInAKeepingFolder << O::Blocked << B::CannotRemove;
+    QTest::newRow("a folder of the lock's name") << Holder::AFolder << O::Blocked << B::NotAFile;
+    QTest::newRow("an unreadable lock") << Holder::Unreadable << O::Blocked << B::Unreadable;
+    QTest::newRow("another machine's lock")
+        << Holder::OtherMachine << O::Blocked << B::OtherMachine;
 }
 
 void FolderLockTest::take() {
     QFETCH(Holder, holder);
     QFETCH(FolderLock::Outcome, expected);
+    QFETCH(FolderLock::Blocker, blocker);
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("tallowmere.lock"));
+    const bool otherUser = holder == Holder::OtherUsersKilledCopy ||
+                           holder == Holder::OtherUsersKilledCopyInAKeepingFolder;
+#ifdef Q_OS_LINUX
+    if (otherUser && !AsPlainUser::isRoot())
+        QSKIP("Making a lock that another user owns needs root; this test runs as a plain user.");
+    if (holder == Holder::OtherUsersKilledCopyInAKeepingFolder) {
+        // A shared folder where each user may remove only their own files.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+        const QByteArray shared = QFile::encodeName(dir.filePath(QStringLiteral("shared")));
+        QCOMPARE(::chown(shared.constData(), AsPlainUser::kOtherUser, AsPlainUser::kOtherUser), 0);
+        QCOMPARE(::chmod(shared.constData(), 01777), 0);
+        path = dir.filePath(QStringLiteral("shared/tallowmere.lock"));
+    }
+#else
+    if (otherUser || holder == Holder::Unreadable)
+        QSKIP("Locks of other users and unreadable locks are made with POSIX calls here.");
+#endif
 
     FolderLock other;
     std::unique_ptr<QProcess> copy;
@@ -112,16 +158,41 @@ void FolderLockTest::take() {
     case Holder::RunningCopy:
     case Holder::RunningCopyLongAgo:
     case Holder::KilledCopy:
+    case Holder::OtherUsersKilledCopy:
+    case Holder::OtherUsersKilledCopyInAKeepingFolder:
         copy = startCopy(path);
         QVERIFY(copy);
         if (holder == Holder::RunningCopyLongAgo)
             age(path);
-        if (holder == Holder::KilledCopy) {
+        if (holder != Holder::RunningCopy && holder != Holder::RunningCopyLongAgo) {
             copy->kill();
             QVERIFY(copy->waitForFinished());
             // Killed, it could not clean up after itself.
             QVERIFY(QFile::exists(path));
+            copy.reset();
         }
+#ifdef Q_OS_LINUX
+        if (otherUser) {
+            const QByteArray name = QFile::encodeName(path);
+            QCOMPARE(::chown(name.constData(), AsPlainUser::kOtherUser, AsPlainUser::kOtherUser),
+                     0);
+            QCOMPARE(::chmod(name.constData(), 0644), 0);
+        }
+#endif
+        break;
+    case Holder::AFolder:
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("tallowmere.lock")));
+        break;
+    case Holder::Unreadable:
+        // A lock this copy cannot read names no owner it could check.
+        writeFile(path, "1\ntallowmere\nhere\n");
+        age(path);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        break;
+    case Holder::OtherMachine:
+        // A game folder on a shared drive: the process id means nothing here.
+        writeFile(path, "1\ntallowmere\nanother-computer\n");
+        age(path);
         break;
     case Holder::UnnamedLongAgo:
     case Holder::UnnamedJustNow:
@@ -140,8 +211,22 @@ void FolderLockTest::take() {
     const QByteArray before = readFile(path);
 
     FolderLock lock;
-    QCOMPARE(lock.take(path), expected);
+    {
+#ifdef Q_OS_LINUX
+        const AsPlainUser player;
+#endif
+        QCOMPARE(lock.take(path), expected);
+    }
     QCOMPARE(lock.isHeld(), expected == FolderLock::Outcome::Taken);
+    if (expected == FolderLock::Outcome::Blocked) {
+        QCOMPARE(lock.blocker(), blocker);
+        if (blocker == FolderLock::Blocker::OtherMachine)
+            QCOMPARE(lock.blockerHost(), QStringLiteral("another-computer"));
+        // What is in the way stays exactly as it was, for the player to judge.
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(readFile(path), before);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".rmlock")));
+    }
     if (expected == FolderLock::Outcome::Taken) {
         // The file now names this process, which a later copy checks.
         qint64 pid = 0;

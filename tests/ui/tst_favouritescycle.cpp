@@ -81,6 +81,7 @@ private slots:
     void secondCopyOnTheFolderEndsAndTouchesNothing();
     void copyThatWasKilledDoesNotBlockTheNextStart();
     void folderWithoutRoomForALockStillLoadsAsBefore();
+    void lockThatCannotBeJudgedIsNamedAndNothingIsTouched();
     void outsideChangeAsksToMergeReplaceOrGoBack_data();
     void outsideChangeAsksToMergeReplaceOrGoBack();
     void sameBytesWrittenAgainAreSavedWithoutAQuestion();
@@ -467,6 +468,31 @@ void FavouritesCycleTest::folderWithoutRoomForALockStillLoadsAsBefore() {
              qPrintable(f.dialogs->shown[0].text));
     QVERIFY(f.window->isVisible());
     QCOMPARE(f.programEnded, 0);
+}
+
+void FavouritesCycleTest::lockThatCannotBeJudgedIsNamedAndNothingIsTouched() {
+    TestGameFolder game;
+    const QByteArray original = favsWith(TestGameFolder::favouriteBlock(kA));
+    game.write("favsvrs.dat", original);
+    QVERIFY(QDir(game.path()).mkdir("tallowmere.lock"));
+
+    MainWindowFixture second;
+    startOn(second, game);
+    QCOMPARE(second.dialogs->shown.size(), 1);
+    const QString text = second.dialogs->shown[0].text;
+    // It cannot know that another copy runs, so it does not say so; it says
+    // which file is in the way, where, and what the player can do.
+    QVERIFY2(!text.contains("already open"), qPrintable(text));
+    QVERIFY2(text.contains("tallowmere.lock") && text.contains("folder, not a file") &&
+                 text.contains("delete tallowmere.lock") &&
+                 text.endsWith(QDir::toNativeSeparators(game.path())),
+             qPrintable(text));
+    QCOMPARE(second.programEnded, 1);
+    QCOMPARE(second.globals->listLoaded, 0);
+    QCOMPARE(game.read("favsvrs.dat"), original);
+    QVERIFY(!game.exists("tempsvrs.dat"));
+    QVERIFY(!game.exists("undofile.fud"));
+    QVERIFY(QFileInfo(game.file("tallowmere.lock")).isDir());
 }
 
 void FavouritesCycleTest::outsideChangeAsksToMergeReplaceOrGoBack_data() {

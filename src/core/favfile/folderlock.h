@@ -15,11 +15,31 @@ public:
     enum class Outcome {
         // This copy holds the folder until release() or its end.
         Taken,
-        // Another copy that is still running holds the folder.
+        // Another copy that is still running on this machine holds the
+        // folder.
         HeldElsewhere,
+        // A lock file is in the way that this copy can neither judge nor
+        // take over; blocker() says why. Another copy may or may not run.
+        Blocked,
         // No lock can be made there (a read-only or missing folder, a full
         // disk): the caller goes on without one.
         Unavailable,
+    };
+
+    // Why a lock file could not be judged or taken over.
+    enum class Blocker {
+        None,
+        // Something other than a file has the lock's name: a folder.
+        NotAFile,
+        // The lock file cannot be read, so its owner is unknown.
+        Unreadable,
+        // It names a copy on another computer (a game folder on a shared
+        // drive), whose processes this copy cannot see.
+        OtherMachine,
+        // Its copy no longer runs, but the folder does not let this user
+        // remove the file (written by another user, in a folder that keeps
+        // other users' files).
+        CannotRemove,
     };
 
     FolderLock();
@@ -28,9 +48,14 @@ public:
     FolderLock &operator=(const FolderLock &) = delete;
 
     // Takes the lock file at `lockPath`. A lock left by a copy that no
-    // longer runs (killed, crashed, or before a restart of the machine) is
-    // taken over. Taking the lock already held is no change.
+    // longer runs on this machine (killed, crashed, or before a restart of
+    // the machine) is taken over, whoever wrote it, where the folder lets
+    // this user remove it. Taking the lock already held is no change.
     Outcome take(const QString &lockPath);
+    // After take() gave Blocked: why, and for OtherMachine, the computer's
+    // name as the lock gives it.
+    Blocker blocker() const { return m_blocker; }
+    QString blockerHost() const { return m_blockerHost; }
     // Gives the folder up, deleting the lock file. Nothing when not held.
     void release();
     bool isHeld() const;
@@ -38,4 +63,6 @@ public:
 private:
     std::unique_ptr<QLockFile> m_file;
     QString m_path;
+    Blocker m_blocker = Blocker::None;
+    QString m_blockerHost;
 };

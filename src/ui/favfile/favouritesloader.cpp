@@ -17,6 +17,44 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+
+// A lock file that this copy cannot judge: it must not claim that another
+// copy runs, and the player needs to know which file to remove if none does.
+QString blockedLockMessage(const FolderLock &lock, const QString &folder) {
+    QString why;
+    switch (lock.blocker()) {
+    case FolderLock::Blocker::NotAFile:
+        why = QCoreApplication::translate("FavouritesLoader", "it is a folder, not a file");
+        break;
+    case FolderLock::Blocker::Unreadable:
+        why = QCoreApplication::translate("FavouritesLoader", "it cannot be read");
+        break;
+    case FolderLock::Blocker::OtherMachine:
+        why = QCoreApplication::translate("FavouritesLoader",
+                                          "it was made by a copy on another computer (%1)")
+                  .arg(lock.blockerHost());
+        break;
+    case FolderLock::Blocker::CannotRemove:
+    case FolderLock::Blocker::None:
+        why = QCoreApplication::translate("FavouritesLoader",
+                                          "the copy that made it no longer runs, but this user "
+                                          "may not remove it");
+        break;
+    }
+    return QCoreApplication::translate(
+               "FavouritesLoader",
+               "The Tallowmere cannot tell whether another copy has the favourites in this "
+               "folder open: the lock file tallowmere.lock is in the way, and %1. So that no "
+               "two copies edit the same favourites, this copy will now close.\n\n"
+               "If no other copy of The Tallowmere is running (on this computer, or on "
+               "another one that shares the folder), delete tallowmere.lock from this folder "
+               "and start again:\n\n%2")
+        .arg(why, folder);
+}
+
+} // namespace
+
 LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs, QWidget *window) {
     SettingsStore settings;
 
@@ -29,16 +67,20 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
     // edits these favourites, this one must leave every file there alone.
     // Where no lock can be made at all, the messages below say what cannot
     // be written.
-    if (g.folderLock.take(GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kLock))) ==
-        FolderLock::Outcome::HeldElsewhere) {
+    const FolderLock::Outcome locked =
+        g.folderLock.take(GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kLock)));
+    if (locked == FolderLock::Outcome::HeldElsewhere || locked == FolderLock::Outcome::Blocked) {
         window->hide();
+        const QString folder = QDir::toNativeSeparators(QFileInfo(files.favsPath).absolutePath());
         warn(dialogs, nullptr,
-             QCoreApplication::translate(
-                 "FavouritesLoader",
-                 "The favourites in this folder are already open in another copy of "
-                 "The Tallowmere. Only one copy at a time can edit them, so this copy "
-                 "will now close.\n\n") +
-                 QDir::toNativeSeparators(QFileInfo(files.favsPath).absolutePath()));
+             locked == FolderLock::Outcome::HeldElsewhere
+                 ? QCoreApplication::translate(
+                       "FavouritesLoader",
+                       "The favourites in this folder are already open in another copy of "
+                       "The Tallowmere. Only one copy at a time can edit them, so this copy "
+                       "will now close.\n\n") +
+                       folder
+                 : blockedLockMessage(g.folderLock, folder));
         return LoadOutcome::AlreadyOpen;
     }
 
