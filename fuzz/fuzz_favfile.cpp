@@ -10,7 +10,10 @@
 #include "core/text/codepage.h"
 #include "fuzzsupport.h"
 
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <cstddef>
 #include <cstdint>
@@ -95,6 +98,24 @@ ServerEntries forGame(const ServerEntries &rows) {
     return clean;
 }
 
+bool endsInsideAText(const QByteArray &line) {
+    return line.count('"') % 2 != 0;
+}
+
+QSet<QByteArray> linesOf(const QByteArray &input) {
+    const QList<QByteArray> lines = Fuzz::splitLines(input);
+    return QSet<QByteArray>(lines.cbegin(), lines.cend());
+}
+
+// The game reads a quoted text on across line ends, so a line with an open
+// quote throws every line after it out of step. The program writes none: it
+// only carries over, unchanged, such lines that the file already held whole.
+void checkNoTextLeftOpen(const QByteArray &written, const QSet<QByteArray> &held,
+                         const char *what) {
+    for (const QByteArray &line : Fuzz::splitLines(written))
+        require(!endsInsideAText(line) || held.contains(line), what);
+}
+
 QByteArray withOpeningBrace(const QByteArray &temp) {
     return temp.startsWith("{\r\n") ? temp : "{\r\n" + temp;
 }
@@ -133,6 +154,11 @@ void checkSavedFile(const Folder &folder, const QByteArray &temp, const ServerEn
     require(Fuzz::splitLines(saved).size() == carried + 32 * rows.size() + 1,
             "the saved file holds one 32-line block per row after the carried-over lines");
 
+    // A line with an open quote that the file held is carried as it was:
+    // what the game then makes of the file is the file's own doing.
+    const QList<QByteArray> carriedLines = Fuzz::splitLines(temp);
+    if (std::any_of(carriedLines.cbegin(), carriedLines.cend(), endsInsideAText))
+        return;
     // The game matches braces: the carried-over lines must leave the list
     // open at its own level, or the favourites after them are not part of
     // it.
@@ -180,13 +206,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(Fuzz::isSubsequence(carried, outside),
             "the scratch file holds lines of the file only, in their order");
     if (first.favourites.isEmpty()) {
-        require(carried == withoutAddedLines(outside),
+        // The one line that may be left out is the file's last (before its
+        // closing brace), cut off inside a quoted text.
+        const QList<QByteArray> expected = withoutAddedLines(outside);
+        require(carried == expected ||
+                    (carried.size() + 1 == expected.size() && !outside.isEmpty() &&
+                     expected.last() == outside.last() && endsInsideAText(outside.last()) &&
+                     carried == expected.first(expected.size() - 1)),
                 "without favourites, every line but the brace lines is carried over");
     }
+    const QSet<QByteArray> held = linesOf(input);
+    checkNoTextLeftOpen(firstTemp, held, "the scratch file leaves no quoted text open");
 
     require(bool(FavFile::rebuild(folder.favs, folder.temp, first.favourites, first.saveVersion)),
             "the unchanged list is saved");
     checkSavedFile(folder, firstTemp, first.favourites);
+    checkNoTextLeftOpen(Fuzz::readFile(folder.favs), held,
+                        "the saved file leaves no quoted text open");
 
     const FavFile::SplitResult second = FavFile::split(folder.favs, folder.temp, kLaterVersion);
     require(bool(second.result), "the saved file is read");
@@ -202,7 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(closedLater + second.malformedBlocks <= first.malformedBlocks,
             "only blocks the first load could not read are read differently");
     if (rows > 0) {
-        require(second.saveVersion == first.saveVersion, "the version saved is read back");
+        require(second.saveVersion == forGame(first.saveVersion),
+                "the version saved is read back, as written for the game");
     } else if (closedLater == 0) {
         require(second.saveVersion == kLaterVersion, "a file without favourites gives no version");
     }
@@ -226,7 +263,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const FavFile::SplitResult third = FavFile::split(folder.favs, folder.temp, kLaterVersion);
     require(bool(third.result), "the file saved again is read");
     require(third.favourites == forGame(second.favourites), "a second save keeps every row");
-    require(third.saveVersion == second.saveVersion, "a second save keeps the version");
+    require(third.saveVersion == forGame(second.saveVersion),
+            "a second save keeps the version, as written for the game");
     require(third.malformedBlocks == second.malformedBlocks,
             "a second save keeps the unreadable blocks");
     require(Fuzz::readFile(folder.temp) == secondTemp, "a second save carries over the same lines");

@@ -403,6 +403,10 @@ void FavFileTest::gameSeesEveryFavouriteAfterLoadAndSave_data() {
     QTest::newRow("damaged opening lines")
         << "damaged-opening-line.dat" << QByteArrayList{"10.0.0.1", "10.0.0.2"}
         << QByteArrayList{"10.0.0.9"};
+    // A write cut off in the middle of a value leaves a quote open, which
+    // the game would read on into every line after it.
+    QTest::newRow("cut short inside a value and repaired")
+        << "cut-inside-a-value.dat" << QByteArrayList{"10.0.0.1"} << QByteArrayList{"10.0.0.9"};
     QTest::newRow("closing line left loose by an earlier save")
         << "loose-closing-line.dat" << QByteArrayList{"10.0.0.1"} << QByteArrayList{"10.0.0.9"};
 }

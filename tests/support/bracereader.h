@@ -10,6 +10,8 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <algorithm>
+
 namespace BraceReader {
 
 struct Server {
@@ -77,8 +79,17 @@ inline QList<QByteArray> quoted(const QByteArray &line) {
     return texts;
 }
 
+inline bool opensAText(QByteArrayView part) {
+    return std::count(part.begin(), part.end(), '"') % 2 != 0;
+}
+
 } // namespace Detail
 
+// A quoted text runs to the next quote, across line ends, as the game's
+// tokenizer reads it: a line with an unclosed quote makes the lines after it
+// part of that text, and once a later quote closes it, the quotes that
+// follow pair up out of step. Lines read inside a text, or out of step, are
+// neither braces nor keys.
 inline Reading read(QByteArrayView bytes) {
     Reading reading;
     const QList<QByteArray> lines = Detail::lines(bytes);
@@ -89,14 +100,23 @@ inline Reading read(QByteArrayView bytes) {
     // The level of the server line whose block is being read, 0 for none.
     int serverLevel = 0;
     Server server;
+    bool inText = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray &line = lines[i];
+        if (inText) {
+            const qsizetype close = line.indexOf('"');
+            if (close >= 0)
+                inText = Detail::opensAText(QByteArrayView(line).sliced(close + 1));
+            continue;
+        }
+        inText = Detail::opensAText(line);
         const QByteArray bare = Detail::trimmedStart(line);
         if (serverLevel == 0 && line.endsWith("server") && i + 1 < lines.size()) {
             // The line after a server line opens its block, whatever it
             // holds. Only the blocks one level inside the list are servers
             // of the list; others are matched for their braces alone.
             ++i;
+            inText = Detail::opensAText(lines[i]);
             serverLevel = depth;
             ++depth;
             server = Server();

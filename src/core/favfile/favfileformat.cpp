@@ -6,7 +6,8 @@
 
 namespace {
 
-// The bytes of a row's text as the game can read them.
+// The bytes of a text as the game can read them: it has no escape for a
+// quote, and ends a value at a line end.
 QByteArray forGame(const QString &text) {
     QByteArray bytes = CodePage::encode(text);
     if (bytes.contains('"') || bytes.contains('\r') || bytes.contains('\n')) {
@@ -76,7 +77,8 @@ void writeServerBlock(LineWriter &out, const ServerEntry &entry, QStringView fav
     out.writeRaw(QByteArrayView(kFixedAfterName, sizeof(kFixedAfterName) - 1));
     writeKey(out, "favorite", CodePage::encode(favourite));
     out.writeRaw(QByteArrayView(kFixedAfterFavorite, sizeof(kFixedAfterFavorite) - 1));
-    writeKey(out, "hlversion", CodePage::encode(hlversion));
+    // The version is read from the file at load, where any text may stand.
+    writeKey(out, "hlversion", forGame(hlversion.toString()));
     out.writeRaw("\t}\r\n");
 }
 

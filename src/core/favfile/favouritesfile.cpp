@@ -55,20 +55,6 @@ public:
         m_pushed = line.toByteArray();
         m_hasPushed = true;
     }
-    // Whether the next line is the file's own closing brace, its last line.
-    // The line just read is no longer valid after it.
-    bool closingBraceIsNext() {
-        QByteArrayView next;
-        if (!this->next(next))
-            return false;
-        if (next != "}") {
-            pushBack(next);
-            return false;
-        }
-        const bool closing = atEnd();
-        pushBack("}");
-        return closing;
-    }
     // Whether the line just read was the file's last. This may move the
     // reader's buffer: the line just read is no longer valid after it.
     bool atEnd() { return !m_hasPushed && m_in.atEnd(); }
@@ -253,15 +239,6 @@ SplitResult splitLines(LineReader &in, LineWriter &out, const QString &initialVe
     QByteArrayView line;
     while (!out.failed() && source.next(line)) {
         if (!isServerLine(line)) {
-            if (endsInsideAText(line)) {
-                // The last line of a file cut short by an interrupted write,
-                // which the repair closed with "}" on a line of its own.
-                const QByteArray kept = line.toByteArray();
-                if (source.closingBraceIsNext())
-                    continue;
-                carried.betweenBlocks(kept, source);
-                continue;
-            }
             carried.betweenBlocks(line, source);
             continue;
         }

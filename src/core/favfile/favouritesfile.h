@@ -60,7 +60,7 @@ struct SplitResult {
 // of the list. A file cut short inside a value (a write that was
 // interrupted, closed by the repair) ends in a line with an unclosed quote,
 // which the game would read on into the lines after it: that one line, the
-// last before the file's own closing brace, is not carried.
+// last of the block cut short, is not carried.
 SplitResult split(const QString &favsPath, const QString &tempPath, const QString &initialVersion,
                   const QString &loadedCopyPath = QString());
 
