@@ -1,3 +1,5 @@
+#include "asplainuser.h"
+#include "bracereader.h"
 #include "scripteddialogs.h"
 #include "testgamefolder.h"
 #include "ui/app/quellan.h"
@@ -87,6 +89,8 @@ private slots:
     void sameBytesWrittenAgainAreSavedWithoutAQuestion();
     void vanishedOrUnreadableFileIsLeftAlone_data();
     void vanishedOrUnreadableFileIsLeftAlone();
+    void fileDamagedMeanwhileIsNeverMerged_data();
+    void fileDamagedMeanwhileIsNeverMerged();
 
 private:
     static QByteArray favsWith(const QByteArray &middle) { return "{\r\n" + middle + "}\r\n"; }
@@ -627,6 +631,132 @@ void FavouritesCycleTest::vanishedOrUnreadableFileIsLeftAlone() {
     // No still ends the program.
     f.dialogs->answers.enqueue(QMessageBox::No);
     QVERIFY(f.window->close());
+}
+
+namespace {
+
+enum class Damage { Emptied, CutInsideAValue, CutAtALineEnd, AFolder, Unreadable };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Damage)
+
+void FavouritesCycleTest::fileDamagedMeanwhileIsNeverMerged_data() {
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    // What the question offers first is what Enter chooses.
+    QTest::newRow("emptied, default answer") << Damage::Emptied << QMessageBox::Yes;
+    QTest::newRow("emptied, back to the window") << Damage::Emptied << QMessageBox::Cancel;
+    QTest::newRow("cut inside a value, default answer")
+        << Damage::CutInsideAValue << QMessageBox::Yes;
+    QTest::newRow("cut inside a value, back to the window")
+        << Damage::CutInsideAValue << QMessageBox::Cancel;
+    QTest::newRow("cut at a line end, default answer") << Damage::CutAtALineEnd << QMessageBox::Yes;
+    QTest::newRow("cut at a line end, back to the window")
+        << Damage::CutAtALineEnd << QMessageBox::Cancel;
+    // Nothing can be judged, so nothing is written: the only answer is OK.
+    QTest::newRow("replaced by a folder") << Damage::AFolder << QMessageBox::Ok;
+    QTest::newRow("unreadable") << Damage::Unreadable << QMessageBox::Ok;
+}
+
+// The game killed while it writes favsvrs.dat, or anything else that leaves
+// it empty or cut short between the load and the save.
+void FavouritesCycleTest::fileDamagedMeanwhileIsNeverMerged() {
+    QFETCH(Damage, damage);
+    QFETCH(QMessageBox::StandardButton, answer);
+#ifdef Q_OS_LINUX
+    const AsPlainUser player;
+#endif
+    const ServerEntry kC{"10.0.0.3", "27017", "Charlie"};
+    const QByteArray other9 = TestGameFolder::otherBlock("9.9.9.9");
+    MainWindowFixture f;
+    const QByteArray loaded =
+        favsWith(other9 + TestGameFolder::favouriteBlock(kA) + TestGameFolder::favouriteBlock(kB));
+    f.folder.write("favsvrs.dat", loaded);
+    f.load();
+    QCOMPARE(f.rows(), (ServerEntries{kA, kB}));
+    f.window->model()->appendEntry(kC);
+
+    // What the game was writing: one more server and one more favourite.
+    const QByteArray byTheGame =
+        favsWith(other9 + TestGameFolder::otherBlock("8.8.8.8") +
+                 TestGameFolder::favouriteBlock(kA) + TestGameFolder::favouriteBlock(kB) +
+                 TestGameFolder::favouriteBlock({"10.0.0.4", "27018", "Delta"}));
+    const QString favs = f.folder.file("favsvrs.dat");
+    QByteArray outside;
+    switch (damage) {
+    case Damage::Emptied:
+        break;
+    case Damage::CutInsideAValue:
+        outside = byTheGame.left(byTheGame.lastIndexOf("\"svping\" \"0.0") + 13);
+        QVERIFY(outside.endsWith("\"svping\" \"0.0"));
+        break;
+    case Damage::CutAtALineEnd:
+        outside = byTheGame.left(byTheGame.lastIndexOf("\t\t\"svping\""));
+        QVERIFY(outside.endsWith("\r\n"));
+        break;
+    case Damage::AFolder:
+        QVERIFY(QFile::remove(favs));
+        QVERIFY(QDir(f.folder.path()).mkdir("favsvrs.dat"));
+        break;
+    case Damage::Unreadable:
+        f.folder.write("favsvrs.dat", byTheGame);
+        QVERIFY(QFile::setPermissions(favs, QFileDevice::WriteOwner));
+        break;
+    }
+    const bool damaged = damage != Damage::AFolder && damage != Damage::Unreadable;
+    if (damaged)
+        f.folder.write("favsvrs.dat", outside);
+
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
+    f.dialogs->answers.enqueue(answer);
+    const bool saved = damaged && answer == QMessageBox::Yes;
+    QCOMPARE(f.window->close(), saved);
+    QCOMPARE(f.dialogs->shown.size(), 2);
+    const ScriptedDialogs::Shown box = f.dialogs->shown[1];
+    QCOMPARE(box.icon, UserDialogs::Icon::Warning);
+    QVERIFY2(box.text.contains(QDir::toNativeSeparators(favs)), qPrintable(box.text));
+    if (damaged) {
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::Cancel);
+        const char *what =
+            damage == Damage::Emptied ? "favsvrs.dat is now empty" : "favsvrs.dat is damaged";
+        QVERIFY2(box.text.startsWith(what), qPrintable(box.text));
+    } else {
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+
+    if (saved) {
+        // The servers as loaded, the list after them; the file as it was
+        // loaded is the backup, and the game reads every server.
+        QCOMPARE(f.folder.read("favsvrs.dat"),
+                 favsWith(other9 + TestGameFolder::favouriteBlock(kA) +
+                          TestGameFolder::favouriteBlock(kB) + TestGameFolder::favouriteBlock(kC)));
+        QCOMPARE(f.folder.read("favsvrs.bak"), loaded);
+        const BraceReader::Reading game = BraceReader::read(f.folder.read("favsvrs.dat"));
+        QVERIFY(game.opened && game.closed);
+        QByteArrayList names;
+        for (const BraceReader::Server &server : game.servers)
+            names.append(server.name);
+        QCOMPARE(names, (QByteArrayList{"Other", "Alpha", "Bravo", "Charlie"}));
+        for (const char *scratch : {"tempsvrs.dat", "loadedsvrs.dat", "undofile.fud"})
+            QVERIFY2(!f.folder.exists(scratch), scratch);
+        return;
+    }
+    // Back in the window: nothing written, and everything the file held at
+    // load is still there, in the list, tempsvrs.dat and the copy as loaded.
+    QVERIFY(f.window->isVisible());
+    QVERIFY(!f.folder.exists("favsvrs.bak"));
+    if (damaged)
+        QCOMPARE(f.folder.read("favsvrs.dat"), outside);
+    QCOMPARE(f.rows(), (ServerEntries{kA, kB, kC}));
+    QCOMPARE(f.folder.read("tempsvrs.dat"), "{\r\n" + other9);
+    QCOMPARE(f.folder.read("loadedsvrs.dat"), loaded);
+
+    // A second close asks the same again; No leaves every file as it is.
+    f.dialogs->answers.enqueue(QMessageBox::No);
+    QVERIFY(f.window->close());
+    if (damaged)
+        QCOMPARE(f.folder.read("favsvrs.dat"), outside);
 }
 
 QTEST_MAIN(FavouritesCycleTest)
