@@ -5,6 +5,8 @@
 #   run_e2e.sh PROGRAM [--wm openbox] [SCENARIO...]
 #
 # Scenarios: window (paste, find, edit, remove, undo, export, exit and save),
+# emptied (the game empties favsvrs.dat while the list is open; the save
+# keeps every server),
 # firststart (the notice, Preferences, the program ending with the settings
 # stored), keyboard (every command without the mouse), dialogs (the file
 # dialogs, questions and keys that must never leave the program stuck or
@@ -18,7 +20,7 @@
 set -euo pipefail
 
 if (($# < 1)); then
-    echo "usage: $0 PROGRAM [--wm openbox] [window|firststart|keyboard|dialogs|twocopies|status]..." >&2
+    echo "usage: $0 PROGRAM [--wm openbox] [window|emptied|firststart|keyboard|dialogs|twocopies|status]..." >&2
     exit 2
 fi
 program="$(realpath "$1")"
@@ -29,7 +31,7 @@ if [[ "${1:-}" == --wm ]]; then
     shift 2
 fi
 scenarios=("$@")
-((${#scenarios[@]} > 0)) || scenarios=(window firststart keyboard dialogs twocopies)
+((${#scenarios[@]} > 0)) || scenarios=(window emptied firststart keyboard dialogs twocopies)
 
 # shellcheck source-path=SCRIPTDIR source=xdriver.sh
 source "$(dirname "${BASH_SOURCE[0]}")/xdriver.sh"
@@ -288,6 +290,63 @@ scenario_window() {
     config_lines "$settings/The Tallowmere.conf" >"$work/window/config-found"
     check_bytes "$work/window/config-found" "$expected/config" \
         "the window's size and state were not stored as they were"
+}
+
+# The game, killed while it writes favsvrs.dat, leaves it empty while the
+# list is open: the save must not take the empty file for the truth.
+scenario_emptied() {
+    local game="$work/emptied/Half-Life" settings="$work/emptied/config" expected="$work/emptied/expected"
+    mkdir -p "$expected"
+    local added="Added by The Tallowmere"
+    {
+        printf '{\r\n'
+        server_block 10.0.0.1 27015 "Alpha" 1 1.1.0.4
+        server_block 9.9.9.9 27015 "Other" 0 1.1.0.4
+        server_block 10.0.0.2 27016 "Bravo" 1 1.1.0.4
+        printf '}\r\n'
+    } >"$expected/original"
+    prepare_game "$game" "$settings" "$expected/original"
+
+    step "start with two favourites and another server"
+    start_program emptied "$settings" "$work/emptied"
+    wait_main_window
+
+    step "paste an address and run the finder"
+    offer_clipboard "tonight on 10.0.0.3:27017"
+    client_click $((paste_left + 140)) $((paste_top + 150))
+    keys ctrl+v
+    client_click $((finder_left + 140)) $((finder_top + 12))
+    undo_section 10.0.0.1 27015 Alpha 10.0.0.2 27016 Bravo >"$expected/after-find"
+    wait_for_bytes "$game/undofile.fud" "$expected/after-find" "the finder did not add the address"
+    wait_gone '^Progress\.\.\.\.$'
+
+    step "the game empties favsvrs.dat"
+    : >"$game/favsvrs.dat"
+
+    step "File > Exit, Yes, then the default answer"
+    focus_main
+    keys alt+f x
+    local question
+    question="$(wait_window '^I propose the following question:$')"
+    answer_box "$question" alt+y
+    question="$(wait_window '^Warning:$')"
+    answer_box "$question" Return
+    wait_for_end
+
+    {
+        printf '{\r\n'
+        server_block 9.9.9.9 27015 "Other" 0 1.1.0.4
+        server_block 10.0.0.1 27015 "Alpha" 1 1.1.0.4
+        server_block 10.0.0.2 27016 "Bravo" 1 1.1.0.4
+        server_block 10.0.0.3 27017 "$added" 1 1.1.0.4
+        printf '}\r\n'
+    } >"$expected/saved"
+    check_bytes "$game/favsvrs.dat" "$expected/saved" \
+        "favsvrs.dat lost a server after the game emptied it"
+    check_bytes "$game/favsvrs.bak" "$expected/original" "favsvrs.bak is not the file as loaded"
+    for name in tempsvrs.dat loadedsvrs.dat undofile.fud tallowmere.lock; do
+        [[ ! -e "$game/$name" ]] || fail "$name was left behind"
+    done
 }
 
 scenario_firststart() {
@@ -857,7 +916,7 @@ start_x
 start_window_manager
 for scenario in "${scenarios[@]}"; do
     case "$scenario" in
-    window | firststart | keyboard | dialogs | twocopies | status) ;;
+    window | emptied | firststart | keyboard | dialogs | twocopies | status) ;;
     *) fail "no scenario called $scenario" ;;
     esac
     echo "== $scenario"
