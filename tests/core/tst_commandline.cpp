@@ -10,6 +10,8 @@ private slots:
     void answeredOnTheTerminal_data();
     void answeredOnTheTerminal();
     void helpListsOnlyTheProgramsOwnOptions();
+    void qtGetsItsOptionsInTheFormItReads_data();
+    void qtGetsItsOptionsInTheFormItReads();
 };
 
 namespace {
@@ -31,6 +33,7 @@ void CommandLineTest::windowStarts_data() {
     QTest::newRow("X11 display and geometry") << "-display :1 -geometry 640x480+10+10";
     QTest::newRow("geometry anchored at the bottom right") << "-geometry 640x480-0-0";
     QTest::newRow("style, both spellings") << "-style fusion -style=windows";
+    QTest::newRow("= after two dashes") << "--platform=offscreen --geometry=640x480";
     QTest::newRow("style sheet") << "-stylesheet my.qss";
     QTest::newRow("two dashes, as Qt also takes them") << "--platform offscreen --reverse";
     QTest::newRow("window title and icon") << "-qwindowtitle Favourites -qwindowicon star.png";
@@ -102,6 +105,30 @@ void CommandLineTest::helpListsOnlyTheProgramsOwnOptions() {
         QVERIFY(!help.contains(QStringLiteral("--geometry")));
         QVERIFY(!help.contains(QStringLiteral("--platform")));
     }
+}
+
+void CommandLineTest::qtGetsItsOptionsInTheFormItReads_data() {
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("forQt");
+    QTest::newRow("unchanged") << "-platform offscreen --reverse"
+                               << "-platform offscreen --reverse";
+    QTest::newRow("two dashes and =") << "--platform=offscreen"
+                                      << "-platform offscreen";
+    QTest::newRow("one dash and =") << "-style=fusion"
+                                    << "-style fusion";
+    QTest::newRow("X11 options") << "--display=:1 --geometry=640x480+0+0"
+                                 << "-display :1 -geometry 640x480+0+0";
+    QTest::newRow("= inside the value") << "--qwindowtitle=a=b"
+                                        << "-qwindowtitle a=b";
+    // Not Qt's: left for the program's own parser, which refuses them.
+    QTest::newRow("the program's own and unknown options") << "--version=1 --bogus=x"
+                                                           << "--version=1 --bogus=x";
+}
+
+void CommandLineTest::qtGetsItsOptionsInTheFormItReads() {
+    QFETCH(QString, given);
+    QFETCH(QString, forQt);
+    QCOMPARE(CommandLine::forQt(commandLine(given)), commandLine(forQt));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -58,6 +58,10 @@ run_window() {
 }
 run_window -platform offscreen -geometry 640x480 -style fusion -reverse
 [[ $status -eq 124 && "$err" != *"Unknown option"* ]] || fail "the window with Qt's options"
+# The same options written with "=" reach Qt too: without a display, Qt on its
+# default platform would end the program at once instead.
+run_window --platform=offscreen --geometry=640x480 -style=fusion
+[[ $status -eq 124 && "$err" != *"Unknown option"* ]] || fail "the window with Qt's options and ="
 
 if ((failures > 0)); then
     exit 1

@@ -4,7 +4,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -73,6 +75,32 @@ std::optional<Answer> answer(const QStringList &arguments) {
         return Answer{
             0, QStringLiteral("%1 %2\n").arg(programName, QStringLiteral(TALLOWMERE_VERSION)), {}};
     return std::nullopt;
+}
+
+QStringList forQt(const QStringList &arguments) {
+    QStringList forQt;
+    forQt.reserve(arguments.size());
+    for (const QString &argument : arguments) {
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        const qsizetype dashes = argument.startsWith(QLatin1String("--")) ? 2
+                                 : argument.startsWith(QLatin1Char('-'))  ? 1
+                                                                          : 0;
+        if (forQt.isEmpty() || dashes == 0 || equals < 0) {
+            forQt.append(argument);
+            continue;
+        }
+        const QString name = argument.mid(dashes, equals - dashes);
+        const bool qtTakesValue =
+            std::any_of(std::begin(qtOptionsWithValue), std::end(qtOptionsWithValue),
+                        [&name](const char *option) { return name == QLatin1String(option); });
+        if (!qtTakesValue) {
+            forQt.append(argument);
+            continue;
+        }
+        forQt.append(QLatin1Char('-') + name);
+        forQt.append(argument.mid(equals + 1));
+    }
+    return forQt;
 }
 
 std::optional<int> answerOnTerminal(int &argc, char **argv) {

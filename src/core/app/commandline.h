@@ -29,6 +29,13 @@ inline constexpr int UsageErrorStatus = 2;
 // the program as QCoreApplication::arguments() has it.
 std::optional<Answer> answer(const QStringList &arguments);
 
+// The command line as Qt reads it. Qt's own parsers know `-platform value`
+// and `--platform value`, but not `--platform=value`, which this program's
+// parser accepts: left as it is, Qt would start on its default platform, and
+// without a display end the program at once. Each Qt option written with
+// "=" becomes the option and its value as two arguments.
+QStringList forQt(const QStringList &arguments);
+
 // Answers the command line on the terminal when it asks for an answer, and
 // returns the exit status; nothing when the window is to start.
 std::optional<int> answerOnTerminal(int &argc, char **argv);
