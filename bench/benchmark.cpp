@@ -271,7 +271,7 @@ int childStartup(bool application, const QString &settingsDir, const QString &ga
     std::printf("%.6f %lld\n", clock.nsecsElapsed() / 1e9,
                 static_cast<long long>(peakResidentKiB()));
     std::fflush(stdout);
-    globals.listLoaded = 0;
+    globals.favourites.finish();
     return 0;
 }
 
@@ -439,11 +439,7 @@ void benchLoadAndSave() {
              load, copy, QStringLiteral("s"), 5.0);
 
     const double save = timeIt(
-        3,
-        [&] {
-            closeFavourites(globals, globals.gameFiles, window.model()->entries(), dialogs,
-                            &window);
-        },
+        3, [&] { closeFavourites(globals, window.model()->entries(), dialogs, &window); },
         [&] {
             QFile::remove(folder.file("favsvrs.dat"));
             QFile::copy(original, folder.file("favsvrs.dat"));
@@ -452,7 +448,7 @@ void benchLoadAndSave() {
         });
     addRatio(QStringLiteral("Saving that list on exit, Yes (s; reference: the same copy)"), save,
              copy, QStringLiteral("s"), 3.0);
-    globals.listLoaded = 0;
+    globals.favourites.finish();
 }
 
 void benchStartupAndMemory() {

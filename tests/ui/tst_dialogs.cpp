@@ -150,7 +150,7 @@ void DialogsTest::everyYesNoQuestionOfTheProgramStaysUntilAnswered() {
 
     switch (question) {
     case Question::SaveAfterFolderChange: {
-        f.globals.folderChanged = 1;
+        f.globals.folderChanged = true;
         script.then("I propose the following question:", dismissThenAnswer(QMessageBox::Yes));
         QVERIFY(f.window.close());
         // The answer given after Escape or the close box is the one that counts.

@@ -91,7 +91,6 @@ void EditDialogTest::opensOnlyForExactlyOneSelectedRow() {
 
     QVERIFY(!f.window->addserver());
     QVERIFY(f.window->isEnabled());
-    QCOMPARE(f.globals->editIndex, 0);
 }
 
 void EditDialogTest::showsTheRowInItsControls() {
@@ -103,7 +102,7 @@ void EditDialogTest::showsTheRowInItsControls() {
     QVERIFY(!dialog->isModal());
     QVERIFY(!f.window->isEnabled());
     QVERIFY(dialog->isEnabled());
-    QCOMPARE(f.globals->editIndex, 2);
+    QCOMPARE(dialog->row(), 2);
 
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit favourite"));
     QCOMPARE(dialog->ip()->text(), QStringLiteral("2.2.2.2:20"));

@@ -175,7 +175,7 @@ void FaultsTest::fullDiskForTheLoadersScratchFile() {
     }
     QCOMPARE(f.dialogs->shown.size(), 1);
     QVERIFY(mentions(f.dialogs->shown[0], f.folder.file("tempsvrs.dat")));
-    QCOMPARE(f.globals->listLoaded, 0);
+    QCOMPARE(f.globals->favourites.isLoaded(), false);
     QCOMPARE(f.rows(), ServerEntries{});
     QVERIFY(!f.folder.exists("tempsvrs.dat"));
     QCOMPARE(f.folder.read("favsvrs.dat"), bytes);
@@ -194,7 +194,7 @@ void FaultsTest::scratchFileThatCannotBeCreatedAtStart() {
     f.load();
     QCOMPARE(f.dialogs->shown.size(), 1);
     QVERIFY(mentions(f.dialogs->shown[0], f.folder.file("tempsvrs.dat")));
-    QCOMPARE(f.globals->listLoaded, 0);
+    QCOMPARE(f.globals->favourites.isLoaded(), false);
     QCOMPARE(f.folder.read("favsvrs.dat"), bytes);
     // The program goes on working: the list can still be filled and exported.
     f.window->model()->appendEntry(row(2));

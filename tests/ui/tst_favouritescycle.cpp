@@ -53,7 +53,7 @@ void expectAlreadyOpen(const MainWindowFixture &start, const TestGameFolder &oth
     QCOMPARE(box.text, kAlreadyOpen + "\n\n" + QDir::toNativeSeparators(other.path()));
     QCOMPARE(start.programEnded, 1);
     QVERIFY(!start.window->isVisible());
-    QCOMPARE(start.globals->listLoaded, 0);
+    QCOMPARE(start.globals->favourites.isLoaded(), false);
     QCOMPARE(start.window->model()->entryCount(), 0);
     // Its window's size is not stored over the other copy's.
     QVERIFY(!start.folder.hasSetting("Height"));
@@ -103,8 +103,8 @@ void FavouritesCycleTest::loadShowsTheFavouritesWithUndoAndRedoDisabled() {
                                            TestGameFolder::favouriteBlock(kB, "1.1.0.8")));
     f.load();
     QCOMPARE(f.rows(), (ServerEntries{kA, kB}));
-    QCOMPARE(f.globals->listLoaded, 1);
-    QCOMPARE(f.globals->saveVersion, QStringLiteral("1.1.0.8"));
+    QCOMPARE(f.globals->favourites.isLoaded(), true);
+    QCOMPARE(f.globals->favourites.saveVersion(), QStringLiteral("1.1.0.8"));
     QCOMPARE(f.window->favs()->model()->rowCount(), 2);
     QVERIFY(!f.window->undoafier()->isEnabled());
     QVERIFY(!f.window->redoafier()->isEnabled());
@@ -192,7 +192,7 @@ void FavouritesCycleTest::changedFolderOffersOnlyYesAndNo() {
     MainWindowFixture f;
     f.folder.write("favsvrs.dat", favsWith(TestGameFolder::favouriteBlock(kA)));
     f.load();
-    f.globals->folderChanged = 1;
+    f.globals->folderChanged = true;
     f.dialogs->answers.enqueue(QMessageBox::Yes);
     QVERIFY(f.window->close());
     QCOMPARE(f.dialogs->shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
@@ -209,7 +209,7 @@ void FavouritesCycleTest::missingGameEndsTheRunAndAsksForAFirstRun() {
     QCOMPARE(f.dialogs->shown[0].icon, UserDialogs::Icon::Warning);
     QCOMPARE(f.folder.setting("FirstRun"), QStringLiteral("1"));
     QVERIFY(!f.window->isVisible());
-    QCOMPARE(f.globals->listLoaded, 0);
+    QCOMPARE(f.globals->favourites.isLoaded(), false);
     QVERIFY(!f.folder.exists("tempsvrs.dat"));
     QCOMPARE(f.folder.read("favsvrs.dat"), original);
     // The closing logic still stored the window's size.
@@ -240,7 +240,7 @@ void FavouritesCycleTest::refusedRepairEndsTheRunAndLeavesTheFile() {
     QVERIFY(!f.window->isVisible());
     QCOMPARE(f.folder.read("favsvrs.dat"), damaged);
     QVERIFY(!f.folder.exists("tempsvrs.dat"));
-    QCOMPARE(f.globals->listLoaded, 0);
+    QCOMPARE(f.globals->favourites.isLoaded(), false);
 }
 
 void FavouritesCycleTest::allowedRepairAppendsTheBraceAndLoads() {
@@ -285,7 +285,7 @@ void FavouritesCycleTest::unreadableFileLeavesAnEmptyListThatIsNeverSaved() {
         f.dialogs->shown[0].text.contains(QDir::toNativeSeparators(f.folder.file("favsvrs.dat"))));
     QVERIFY(f.window->isVisible());
     QCOMPARE(f.window->model()->entryCount(), 0);
-    QCOMPARE(f.globals->listLoaded, 0);
+    QCOMPARE(f.globals->favourites.isLoaded(), false);
     QVERIFY(!f.folder.exists("tempsvrs.dat"));
     QVERIFY(!f.folder.exists("undofile.fud"));
     QVERIFY(f.window->close());
@@ -421,7 +421,7 @@ void FavouritesCycleTest::secondCopyOnTheFolderEndsAndTouchesNothing() {
     startOn(third, first.folder);
     QVERIFY(third.dialogs->shown.isEmpty());
     QCOMPARE(third.rows(), (ServerEntries{kA, kB}));
-    QCOMPARE(third.globals->listLoaded, 1);
+    QCOMPARE(third.globals->favourites.isLoaded(), true);
 }
 
 void FavouritesCycleTest::copyThatWasKilledDoesNotBlockTheNextStart() {
@@ -492,7 +492,7 @@ void FavouritesCycleTest::lockThatCannotBeJudgedIsNamedAndNothingIsTouched() {
                  text.endsWith(QDir::toNativeSeparators(game.path())),
              qPrintable(text));
     QCOMPARE(second.programEnded, 1);
-    QCOMPARE(second.globals->listLoaded, 0);
+    QCOMPARE(second.globals->favourites.isLoaded(), false);
     QCOMPARE(game.read("favsvrs.dat"), original);
     QVERIFY(!game.exists("tempsvrs.dat"));
     QVERIFY(!game.exists("undofile.fud"));

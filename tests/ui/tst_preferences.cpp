@@ -335,7 +335,7 @@ void PreferencesTest::openingShowsTheStoredSettings() {
     QTEST(control<QCheckBox>(p, "attemptrepair")->isChecked(), "repairTicked");
     QTEST(control<QCheckBox>(p, "addonenter")->isChecked(), "enterTicked");
     QTEST(control<QLineEdit>(p, "versioner")->text(), "versionShown");
-    QCOMPARE(f.globals->prefsConfirmed, 0);
+    QCOMPARE(f.globals->prefsConfirmed, false);
 }
 
 void PreferencesTest::folderListOpensOnTheStoredFolderOrNearIt_data() {
@@ -478,8 +478,8 @@ void PreferencesTest::firstRunShowsTheNoticeThenOnlyTheDialog() {
     Preferizer *p = f.window->preferizer();
     QVERIFY(p);
     QCOMPARE(visibleWindows(), QList<QWidget *>{p});
-    QCOMPARE(f.globals->firstRunFlag, 1);
-    QCOMPARE(f.globals->prefsConfirmed, 0);
+    QCOMPARE(f.globals->firstRunFlag, true);
+    QCOMPARE(f.globals->prefsConfirmed, false);
     auto *cancel = control<QPushButton>(p, "CancelButton");
     QVERIFY(!cancel->isEnabled());
     QVERIFY(control<QLabel>(p, "Label2")->isHidden());
@@ -556,7 +556,7 @@ void PreferencesTest::firstRunConfirmedStoresEverythingAndEndsTheProgram() {
     QCOMPARE(f.folder.read("favsvrs.dat"), blankFavourites());
     QCOMPARE(f.programEnded, 1);
     QVERIFY(!f.window->isVisible());
-    QCOMPARE(f.globals->folderChanged, 0);
+    QCOMPARE(f.globals->folderChanged, false);
 }
 
 void PreferencesTest::firstRunWithoutTheGameAnsweredNoStoresNothing() {
@@ -592,7 +592,7 @@ void PreferencesTest::firstRunCloseRunsTheChecksAndNeverLeavesNoWindow() {
     f.dialogs->answers.enqueue(QMessageBox::No);
     QVERIFY(!p->close());
     QCOMPARE(shownBoxes(*f.dialogs), (QStringList{kFirstRun, kNoGame}));
-    QCOMPARE(f.globals->prefsConfirmed, 1);
+    QCOMPARE(f.globals->prefsConfirmed, true);
 
     // The checks have run once since the dialog opened; closing again asks
     // nothing, and the first run stays unfinished with its one window.
@@ -686,11 +686,11 @@ void PreferencesTest::unchangedFolderOnlyClosesTheDialog() {
     QCOMPARE(f.folder.setting("Addonenter"), QStringLiteral("0"));
     QCOMPARE(f.folder.setting("HLPath"), native(f.folder.path()));
     QVERIFY(f.window->isVisible());
-    QCOMPARE(f.globals->folderChanged, 0);
+    QCOMPARE(f.globals->folderChanged, false);
     QCOMPARE(f.programEnded, 0);
     QCOMPARE(storedSettings(f.folder, kWindowKeys), (QMap<QString, QString>{}));
     QTEST(f.rows(), "rows");
-    QCOMPARE(f.globals->listLoaded, withFavourites ? 1 : 0);
+    QCOMPARE(f.globals->favourites.isLoaded(), withFavourites);
     if (!withFavourites)
         QCOMPARE(f.folder.read("favsvrs.dat"), blankFavourites());
 }
@@ -715,7 +715,7 @@ void PreferencesTest::changedFolderClosesThroughTheSaveQuestion() {
     QCOMPARE(shownBoxes(*f.dialogs),
              (QStringList{kNoFavourites, kFolderChanged,
                           saveQuestion(QMessageBox::Yes | QMessageBox::No)}));
-    QCOMPARE(f.globals->folderChanged, 1);
+    QCOMPARE(f.globals->folderChanged, true);
     QCOMPARE(f.folder.setting("HLPath"), native(elsewhere.path()));
     QCOMPARE(bytesOf(elsewhere.filePath("favsvrs.dat")), blankFavourites());
     // The list goes back where it was loaded from.
@@ -765,7 +765,7 @@ void PreferencesTest::closingOnANormalRunStoresNothing() {
     QTEST(shownBoxes(*f.dialogs), "boxes");
     QCOMPARE(storedSettings(f.folder, preferenceKeys()), before);
     QVERIFY(!QFile::exists(elsewhere.filePath("favsvrs.dat")));
-    QCOMPARE(f.globals->folderChanged, 0);
+    QCOMPARE(f.globals->folderChanged, false);
     QCOMPARE(f.programEnded, 0);
 }
 
@@ -813,7 +813,7 @@ void PreferencesTest::enterPressesOnlyAFocusedButton() {
     QCOMPARE(QApplication::focusWidget(), target);
     QTest::keyClick(target, Qt::Key(key));
 
-    QCOMPARE(f.globals->prefsConfirmed, confirms ? 1 : 0);
+    QCOMPARE(f.globals->prefsConfirmed, confirms);
     QCOMPARE(shownBoxes(*f.dialogs), confirms ? QStringList{kNoGame} : QStringList{});
     QCOMPARE(p->isVisible(), !closes);
     QCOMPARE(f.programEnded, 0);

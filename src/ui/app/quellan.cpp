@@ -331,10 +331,9 @@ void QUELLAN::endProgram() {
 
 void QUELLAN::load() {
     SettingsStore settings;
-    m_globals.listLoaded = 0;
-    m_globals.firstRunFlag = settings.readWholeNumber(SettingKeys::FirstRun, 1);
+    m_globals.firstRunFlag = settings.readWholeNumber(SettingKeys::FirstRun, 1) == 1;
 
-    if (m_globals.firstRunFlag == 1) {
+    if (m_globals.firstRunFlag) {
         m_dialogs.message(
             nullptr, UserDialogs::Icon::Warning, tr("First Run"),
             tr("This is the first run. You need to set the preferences before continuing."),
@@ -353,7 +352,7 @@ void QUELLAN::load() {
         }
         // Loaded or not, the list changes from here on go through the undo
         // file of the folder the loader chose.
-        m_undo->startFrom(m_globals.gameFiles.undoPath);
+        m_undo->startFrom(m_globals.favourites.files().undoPath);
     }
 
     // A state the program never writes (a hand-edited 7, say) opens the
@@ -502,12 +501,12 @@ StatusWindow *QUELLAN::statusWindow() const {
 void QUELLAN::editSelected() {
     if (selectedCount() != 1)
         return;
-    m_globals.editIndex = selectedIndex();
+    const int row = selectedIndex();
     setBusy(true);
     m_addserver = new EditDialog(*m_model, *m_undo, m_dialogs, this);
     m_addserver->setAttribute(Qt::WA_DeleteOnClose);
     wire(m_addserver);
-    m_addserver->openFor(m_globals.editIndex);
+    m_addserver->openFor(row);
 }
 
 void QUELLAN::selectRow(int index) {
@@ -573,7 +572,7 @@ void QUELLAN::closeEvent(QCloseEvent *event) {
     // A finder run that this close interrupts has found rows the save must
     // include.
     m_finder->flushFoundRows();
-    if (!closeFavourites(m_globals, m_globals.gameFiles, m_model->entries(), m_dialogs, this)) {
+    if (!closeFavourites(m_globals, m_model->entries(), m_dialogs, this)) {
         event->ignore();
         return;
     }

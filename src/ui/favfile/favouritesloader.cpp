@@ -57,21 +57,17 @@ QString blockedLockMessage(const FolderLock &lock, const QString &folder) {
 
 LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs, QWidget *window) {
     SettingsStore settings;
-
-    const QString hlPath = settings.readSetting(SettingKeys::HLPath);
-    const GameFiles files = GameFiles::inFolder(hlPath);
-    g.gameFiles = files;
-    const QString exePath = GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kGame));
+    FavouritesSession &favourites = g.favourites;
 
     // Before anything in the folder is read or written: while another copy
     // edits these favourites, this one must leave every file there alone.
     // Where no lock can be made at all, the messages below say what cannot
     // be written.
-    const FolderLock::Outcome locked =
-        g.folderLock.take(GamePaths::inFolder(hlPath, QString::fromLatin1(GamePaths::kLock)));
+    const FolderLock::Outcome locked = favourites.start(settings.readSetting(SettingKeys::HLPath));
     if (locked == FolderLock::Outcome::HeldElsewhere || locked == FolderLock::Outcome::Blocked) {
         window->hide();
-        const QString folder = QDir::toNativeSeparators(QFileInfo(files.favsPath).absolutePath());
+        const QString folder =
+            QDir::toNativeSeparators(QFileInfo(favourites.files().favsPath).absolutePath());
         warn(dialogs, nullptr,
              locked == FolderLock::Outcome::HeldElsewhere
                  ? QCoreApplication::translate(
@@ -80,11 +76,11 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
                        "The Tallowmere. Only one copy at a time can edit them, so this copy "
                        "will now close.\n\n") +
                        folder
-                 : blockedLockMessage(g.folderLock, folder));
+                 : blockedLockMessage(favourites.lock(), folder));
         return LoadOutcome::AlreadyOpen;
     }
 
-    if (settings.readNumber(SettingKeys::CheckforHLexe, 1) == 1 && !QFile::exists(exePath)) {
+    if (settings.readNumber(SettingKeys::CheckforHLexe, 1) == 1 && !favourites.hasGame()) {
         warn(dialogs, window,
              QCoreApplication::translate(
                  "FavouritesLoader", "Can't find an HL executable. FirstRun will now be set to 1, "
@@ -94,7 +90,7 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
         return LoadOutcome::Closing;
     }
 
-    FavFile::WholeCheck check = FavFile::checkWhole(files.favsPath);
+    const FavFile::WholeCheck check = favourites.checkWhole();
     if (!check.result) {
         warn(dialogs, window,
              describeFileFailure(
@@ -119,7 +115,7 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
              QCoreApplication::translate("FavouritesLoader",
                                          "It seems this program crashed previously, damaging your "
                                          "favsvrs.dat file. The file will now be repaired."));
-        const FileResult repaired = FavFile::repair(files.favsPath, check);
+        const FileResult repaired = favourites.repair(check);
         if (!repaired) {
             warn(dialogs, window,
                  describeFileFailure(QCoreApplication::translate(
@@ -131,10 +127,8 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
         }
     }
 
-    const QString version =
-        settings.readSetting(SettingKeys::HLVersion, FavFile::kDefaultVersion.toString());
-    const FavFile::SplitResult split =
-        FavFile::split(files.favsPath, files.tempPath, version, files.loadedPath);
+    const FavFile::SplitResult split = favourites.load(
+        settings.readSetting(SettingKeys::HLVersion, FavFile::kDefaultVersion.toString()));
     if (!split.result) {
         warn(dialogs, window,
              describeFileFailure(QCoreApplication::translate(
@@ -144,11 +138,10 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
                                  split.result));
         return LoadOutcome::NotLoaded;
     }
-    g.saveVersion = split.saveVersion;
-    g.loadedFile = {true, split.fingerprint, split.favourites};
     list.appendEntries(split.favourites);
 
-    const FileResult snapshot = UndoFile::writeSnapshot(g.gameFiles.undoPath, list.entries());
+    const FileResult snapshot =
+        UndoFile::writeSnapshot(favourites.files().undoPath, list.entries());
     if (!snapshot) {
         warn(dialogs, window,
              describeFileFailure(QCoreApplication::translate(
@@ -158,6 +151,5 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
                                      "can be."),
                                  snapshot));
     }
-    g.listLoaded = 1;
     return LoadOutcome::Loaded;
 }

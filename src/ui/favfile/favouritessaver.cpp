@@ -66,28 +66,19 @@ QMessageBox::StandardButton askAboutDamagedFile(UserDialogs &dialogs, QWidget *w
 // Writes favsvrs.dat after Yes to the save question. Returns false when the
 // window must stay open: nothing was written, and the user has been told
 // why or chose to go back.
-bool saveFavourites(const Globaliserer &g, const GameFiles &files, const ServerEntries &rows,
+bool saveFavourites(const FavouritesSession &favourites, const ServerEntries &rows,
                     UserDialogs &dialogs, QWidget *window) {
-
-    FavFile::OutsideChangeCheck check;
-    if (g.loadedFile.known)
-        check = FavFile::checkOutsideChange(files.favsPath, g.loadedFile);
-
-    const auto saveAsLoaded = [&](const QString &backupSource) {
-        return FavFile::rebuild(files.favsPath, files.tempPath, rows, g.saveVersion,
-                                files.backupPath, backupSource);
-    };
-    FileResult saved;
+    const GameFiles &files = favourites.files();
+    const FavFile::OutsideChangeCheck check = favourites.checkOutsideChange();
+    using Save = FavouritesSession::Save;
+    Save how = Save::AsLoaded;
     switch (check.change) {
     case FavFile::OutsideChange::None:
-        saved = saveAsLoaded(QString());
         break;
     case FavFile::OutsideChange::Damaged:
         if (askAboutDamagedFile(dialogs, window, files, check.empty) != QMessageBox::Yes)
             return false;
-        // The damaged file is not worth a backup; the file as loaded is.
-        // Without that copy (removed meanwhile) the old backup stays.
-        saved = saveAsLoaded(files.loadedPath);
+        how = Save::AsLoadedOverDamage;
         break;
     case FavFile::OutsideChange::Vanished:
     case FavFile::OutsideChange::Unreadable: {
@@ -114,16 +105,14 @@ bool saveFavourites(const Globaliserer &g, const GameFiles &files, const ServerE
     case FavFile::OutsideChange::Changed: {
         const auto answer = askAboutOutsideChange(dialogs, window, files);
         if (answer == QMessageBox::Yes)
-            saved = FavFile::rebuildMerged(files.favsPath, rows, g.loadedFile.favourites,
-                                           g.saveVersion, files.backupPath);
-        else if (answer == QMessageBox::No)
-            saved = saveAsLoaded(QString());
-        else
+            how = Save::Merged;
+        else if (answer != QMessageBox::No)
             return false;
         break;
     }
     }
 
+    const FileResult saved = favourites.save(how, rows);
     if (!saved) {
         // The list is the only copy of the favourites now: keep the window
         // open so the user can mend the cause, export the list or answer No.
@@ -140,14 +129,15 @@ bool saveFavourites(const Globaliserer &g, const GameFiles &files, const ServerE
 
 } // namespace
 
-bool closeFavourites(Globaliserer &g, const GameFiles &files, const ServerEntries &rows,
-                     UserDialogs &dialogs, QWidget *window) {
-    if (g.listLoaded != 1)
+bool closeFavourites(Globaliserer &g, const ServerEntries &rows, UserDialogs &dialogs,
+                     QWidget *window) {
+    FavouritesSession &favourites = g.favourites;
+    if (!favourites.isLoaded())
         return true;
 
     const QMessageBox::StandardButtons buttons =
-        g.folderChanged == 1 ? (QMessageBox::Yes | QMessageBox::No)
-                             : (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        g.folderChanged ? (QMessageBox::Yes | QMessageBox::No)
+                        : (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     const auto answer = dialogs.message(
         window, UserDialogs::Icon::Question,
         QCoreApplication::translate("FavouritesSaver", "I propose the following question:"),
@@ -155,12 +145,8 @@ bool closeFavourites(Globaliserer &g, const GameFiles &files, const ServerEntrie
     if (answer != QMessageBox::Yes && answer != QMessageBox::No)
         return false;
 
-    if (answer == QMessageBox::Yes && !saveFavourites(g, files, rows, dialogs, window))
+    if (answer == QMessageBox::Yes && !saveFavourites(favourites, rows, dialogs, window))
         return false;
-    QFile::remove(files.tempPath);
-    QFile::remove(files.loadedPath);
-    QFile::remove(files.undoPath);
-    // Nothing of this copy's is left in the folder: another copy may have it.
-    g.folderLock.release();
+    favourites.finish();
     return true;
 }

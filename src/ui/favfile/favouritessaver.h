@@ -4,17 +4,16 @@
 
 class QWidget;
 class UserDialogs;
-struct GameFiles;
 struct Globaliserer;
 
 // The favourites part of closing the main window: asks whether to save,
 // rebuilds favsvrs.dat on Yes and removes the scratch files on Yes or No.
 // When another program has changed favsvrs.dat since it was loaded, Yes
-// first asks whether to merge what it added, replace the file with the list,
-// or go back. Returns false when the window must stay open: the user
-// cancelled or went back, or nothing could be saved (favsvrs.dat is then
-// untouched and the user has been told). `files` are the ones the favourites
-// were loaded from, `rows` the list to save; messages are shown over
-// `window`.
-bool closeFavourites(Globaliserer &g, const GameFiles &files, const ServerEntries &rows,
-                     UserDialogs &dialogs, QWidget *window);
+// first asks whether to merge what it added, save the list with the other
+// servers as loaded, or go back; when it emptied the file or cut it short,
+// whether to save the list with the other servers as loaded, or go back. Returns false when the
+// window must stay open: the user cancelled or went back, or nothing could be saved (favsvrs.dat is
+// then untouched and the user has been told). The favourites are saved where they were loaded from;
+// `rows` is the list to save; messages are shown over `window`.
+bool closeFavourites(Globaliserer &g, const ServerEntries &rows, UserDialogs &dialogs,
+                     QWidget *window);

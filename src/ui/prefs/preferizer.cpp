@@ -200,9 +200,9 @@ void Preferizer::load() {
     Globaliserer &g = m_globals;
     const SettingsStore settings;
 
-    g.prefsConfirmed = 0;
+    g.prefsConfirmed = false;
     m_label2->setVisible(true);
-    if (g.firstRunFlag == 1) {
+    if (g.firstRunFlag) {
         m_cancelButton->setEnabled(false);
         m_label2->setVisible(false);
     }
@@ -261,7 +261,7 @@ Preferizer::Outcome Preferizer::confirm() {
     Globaliserer &g = m_globals;
     UserDialogs &dialogs = m_dialogs;
 
-    g.prefsConfirmed = 1;
+    g.prefsConfirmed = true;
 
     if (!VersionPattern::matches(m_versioner->text())) {
         warn(dialogs, this, tr("Invalid HL version number! Must be #.#.#.#!"));
@@ -311,7 +311,7 @@ Preferizer::Outcome Preferizer::confirm() {
     settings.writeSetting(SettingKeys::HLVersion, m_versioner->text());
     settings.writeSetting(SettingKeys::Addonenter, checkText(m_addonenter));
 
-    if (g.firstRunFlag == 1) {
+    if (g.firstRunFlag) {
         settings.writeSetting(SettingKeys::FirstRun, QStringLiteral("0"));
         // The program ends without unwinding: what is not on disk now is lost.
         settings.sync();
@@ -326,7 +326,7 @@ Preferizer::Outcome Preferizer::confirm() {
     if (previous != chosen) {
         dialogs.message(this, UserDialogs::Icon::Warning, tr("You've changed yer HL folder:"),
                         tr("The program will now close."), QMessageBox::Ok);
-        g.folderChanged = 1;
+        g.folderChanged = true;
         // The paths of this run still name the old folder, so its list is
         // saved there; the next start loads the new one.
         emit folderChanged();
@@ -364,11 +364,11 @@ void Preferizer::keyPressEvent(QKeyEvent *event) {
 
 void Preferizer::closeEvent(QCloseEvent *event) {
     const Globaliserer &g = m_globals;
-    if (m_closingForExit || m_programEnded || g.firstRunFlag != 1) {
+    if (m_closingForExit || m_programEnded || !g.firstRunFlag) {
         event->accept();
         return;
     }
-    if (g.prefsConfirmed == 0 && confirm() == Outcome::ProgramEnded) {
+    if (!g.prefsConfirmed && confirm() == Outcome::ProgramEnded) {
         event->accept();
         return;
     }

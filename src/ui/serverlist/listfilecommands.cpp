@@ -96,7 +96,7 @@ void ListFileCommands::exportList() {
         request.fileName = QStringLiteral("export1");
         if (!chooseFile(m_dialogs, m_window, request))
             return;
-        if (!isKeptFile(request.fileName, hlPath, m_globals.gameFiles))
+        if (!isKeptFile(request.fileName, hlPath, m_globals.favourites.files()))
             break;
         warn(m_dialogs, m_window,
              tr("%1\n\nThis is, or leads to, one of the files that Half-Life and The "
