@@ -154,7 +154,7 @@ void MainWindowTest::defaultStartShowsTheDesignPositions() {
     QCOMPARE(f.control<QPushButton>("remover")->toolTip(),
              QStringLiteral("Used to remove item(s) from the list."));
     QCOMPARE(f.control<QPushButton>("clearificater")->toolTip(),
-             QStringLiteral("Clears the list. You cannot undo this, so be careful."));
+             QStringLiteral("Clears the list. Edit > Undo brings it back."));
 }
 
 void MainWindowTest::storedSizeIsRestoredAndKeptAboveTheMinimum_data() {

@@ -6,6 +6,7 @@
 #include "ui/common/globaliserer.h"
 #include "ui/common/onscreen.h"
 #include "ui/common/programicon.h"
+#include "ui/common/twips.h"
 #include "ui/common/userdialogs.h"
 #include "ui/favfile/favouritesloader.h"
 #include "ui/favfile/favouritessaver.h"
@@ -193,7 +194,7 @@ void QUELLAN::createControls() {
 
     m_clearificater = new QPushButton(tr("Clear"), m_client);
     m_clearificater->setObjectName(QStringLiteral("clearificater"));
-    m_clearificater->setToolTip(tr("Clears the list. You cannot undo this, so be careful."));
+    m_clearificater->setToolTip(tr("Clears the list. Edit > Undo brings it back."));
 
     // Screen readers announce each button by its caption and explain it with
     // its tooltip.
@@ -215,7 +216,7 @@ void QUELLAN::createMenus() {
     m_prefs = m_filerer->addAction(tr("&Preferences..."));
     m_importer = m_filerer->addAction(tr("&Import list..."));
     m_exporter = m_filerer->addAction(tr("&Export list..."));
-    m_seperator = m_filerer->addSeparator();
+    m_filerer->addSeparator();
     m_exitit = m_filerer->addAction(tr("E&xit"));
 
     m_editinger = menuBar()->addMenu(tr("&Edit"));
@@ -443,8 +444,7 @@ void QUELLAN::arrange() {
 }
 
 void QUELLAN::place(QWidget *widget, const Rect &rect) {
-    widget->setGeometry(toPixels(rect.left), toPixels(rect.top), toPixels(rect.width),
-                        toPixels(rect.height));
+    placeInTwips(widget, rect.left, rect.top, rect.width, rect.height);
 }
 
 void QUELLAN::applyArrangement(const Arrangement &a) {
@@ -464,10 +464,6 @@ int QUELLAN::selectedCount() const {
 int QUELLAN::selectedIndex() const {
     const QModelIndexList rows = m_favs->selectionModel()->selectedRows();
     return rows.isEmpty() ? 0 : rows.constFirst().row() + 1;
-}
-
-void QUELLAN::redrawList() {
-    m_favs->viewport()->update();
 }
 
 void QUELLAN::showPreferences() {
@@ -530,7 +526,6 @@ void QUELLAN::removeSelected() {
     for (const QModelIndex &index : m_favs->selectionModel()->selectedRows())
         selected.append(index.row() + 1);
     m_model->removeEntries(selected);
-    redrawList();
 }
 
 void QUELLAN::clearList() {

@@ -47,7 +47,6 @@ public:
     // Row selection in the list, 1-based.
     int selectedCount() const;
     int selectedIndex() const;
-    void redrawList();
 
     void showPreferences();
     // Opens "Server status" (or brings it to the front) and checks the list.
@@ -126,7 +125,6 @@ private:
     QAction *m_prefs = nullptr;
     QAction *m_importer = nullptr;
     QAction *m_exporter = nullptr;
-    QAction *m_seperator = nullptr;
     QAction *m_exitit = nullptr;
     QMenu *m_editinger = nullptr;
     QAction *m_undoafier = nullptr;

@@ -13,9 +13,6 @@ public:
     AnswerBox(Icon icon, const QString &title, const QString &text, StandardButtons buttons,
               QWidget *parent);
 
-    // True when Escape and the close box give an answer.
-    bool hasWayOut() const { return m_wayOut; }
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -14,3 +14,9 @@ inline int toPixels(int twips) {
 inline constexpr int toTwips(int pixels) {
     return pixels * kTwipsPerPixel;
 }
+
+// Puts a control where the design drew it, in twips.
+template <typename Widget>
+void placeInTwips(Widget *widget, int left, int top, int width, int height) {
+    widget->setGeometry(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
+}

@@ -41,10 +41,6 @@ namespace {
 // empty text that names the root on Linux.
 const QString kNeverChosen = QString(QChar(u'\0'));
 
-void place(QWidget *widget, int left, int top, int width, int height) {
-    widget->setGeometry(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
-}
-
 QString checkText(const QCheckBox *box) {
     return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
 }
@@ -89,18 +85,18 @@ Preferizer::~Preferizer() = default;
 void Preferizer::createControls() {
     m_frame1 = new QGroupBox(tr("Locate your Half-Life Folder"), this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
-    place(m_frame1, 120, 120, 4455, 2655);
+    placeInTwips(m_frame1, 120, 120, 4455, 2655);
 
     m_label2 = new QLabel(tr("Changing the path requires a restart of the program"), m_frame1);
     m_label2->setObjectName(QStringLiteral("Label2"));
-    place(m_label2, 120, 2400, 4215, 255);
+    placeInTwips(m_label2, 120, 2400, 4215, 255);
 
     // The drive selector and the folder list sit over the frame rather than
     // in it; their places are the dialog's own.
     m_driverer = new QComboBox(this);
     m_driverer->setObjectName(QStringLiteral("Driverer"));
     m_driverer->setAccessibleName(tr("Drive"));
-    place(m_driverer, 240, 360, 4215, 315);
+    placeInTwips(m_driverer, 240, 360, 4215, 315);
     for (const QString &root : FolderChoice::driveRoots())
         m_driverer->addItem(driveLabel(root), root);
     // Only the user's own pick moves the folder list; the dialog setting the
@@ -110,44 +106,44 @@ void Preferizer::createControls() {
     m_directorer = new FolderList(this);
     m_directorer->setObjectName(QStringLiteral("directorer"));
     m_directorer->setAccessibleName(tr("Half-Life folder"));
-    place(m_directorer, 240, 720, 4215, 1665);
+    placeInTwips(m_directorer, 240, 720, 4215, 1665);
 
     m_frame2 = new QGroupBox(tr("Misc. Settings"), this);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
-    place(m_frame2, 120, 2880, 4455, 1695);
+    placeInTwips(m_frame2, 120, 2880, 4455, 1695);
 
     m_checkforhl = new QCheckBox(tr("Check for HL.exe in folder"), m_frame2);
     m_checkforhl->setObjectName(QStringLiteral("checkforhl"));
     m_checkforhl->setChecked(true);
-    place(m_checkforhl, 120, 240, 3615, 255);
+    placeInTwips(m_checkforhl, 120, 240, 3615, 255);
 
     m_attemptrepair = new QCheckBox(tr("Try to repair favsvrs.dat if it is corrupt"), m_frame2);
     m_attemptrepair->setObjectName(QStringLiteral("attemptrepair"));
     m_attemptrepair->setChecked(true);
-    place(m_attemptrepair, 120, 600, 3615, 255);
+    placeInTwips(m_attemptrepair, 120, 600, 3615, 255);
 
     m_addonenter = new QCheckBox(tr("Add IPs on enter"), m_frame2);
     m_addonenter->setObjectName(QStringLiteral("addonenter"));
     m_addonenter->setChecked(true);
-    place(m_addonenter, 120, 960, 3015, 255);
+    placeInTwips(m_addonenter, 120, 960, 3015, 255);
 
     m_versioner = new QLineEdit(FavFile::kDefaultVersion.toString(), m_frame2);
     m_versioner->setObjectName(QStringLiteral("versioner"));
-    place(m_versioner, 120, 1320, 735, 285);
+    placeInTwips(m_versioner, 120, 1320, 735, 285);
 
     m_label1 = new QLabel(tr("Enter your Half-Life Version"), m_frame2);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setBuddy(m_versioner);
-    place(m_label1, 960, 1320, 2055, 255);
+    placeInTwips(m_label1, 960, 1320, 2055, 255);
 
     m_okButton = new QPushButton(tr("OK"), this);
     m_okButton->setObjectName(QStringLiteral("OKButton"));
-    place(m_okButton, 960, 4680, 1215, 375);
+    placeInTwips(m_okButton, 960, 4680, 1215, 375);
     connect(m_okButton, &QPushButton::clicked, this, &Preferizer::okClicked);
 
     m_cancelButton = new QPushButton(tr("Cancel"), this);
     m_cancelButton->setObjectName(QStringLiteral("CancelButton"));
-    place(m_cancelButton, 2520, 4680, 1215, 375);
+    placeInTwips(m_cancelButton, 2520, 4680, 1215, 375);
     connect(m_cancelButton, &QPushButton::clicked, this, &QWidget::close);
     // No default button: OK can end the program or write a favourites file
     // into the folder chosen, so a stray Enter elsewhere must not press it.
