@@ -67,7 +67,8 @@ constexpr int kStartupFavourites = 1000;
 class YesDialogs : public UserDialogs {
 public:
     QMessageBox::StandardButton message(QWidget *, Icon, const QString &, const QString &,
-                                        QMessageBox::StandardButtons buttons) override {
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton) override {
         return (buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     }
     bool chooseFile(QWidget *, FileRequest &) override { return false; }

@@ -4,8 +4,9 @@
 
 QMessageBox::StandardButton ScriptedDialogs::message(QWidget *, Icon icon, const QString &title,
                                                      const QString &text,
-                                                     QMessageBox::StandardButtons buttons) {
-    const Shown record{icon, title, text, buttons};
+                                                     QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton defaultButton) {
+    const Shown record{icon, title, text, buttons, defaultButton};
     shown.append(record);
     if (onMessage)
         onMessage(record);

@@ -18,11 +18,14 @@ public:
         QString title;
         QString text;
         QMessageBox::StandardButtons buttons;
+        // The button Enter chooses, when the caller named one.
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
 
-    QMessageBox::StandardButton message(QWidget *parent, Icon icon, const QString &title,
-                                        const QString &text,
-                                        QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton
+    message(QWidget *parent, Icon icon, const QString &title, const QString &text,
+            QMessageBox::StandardButtons buttons,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) override;
     bool chooseFile(QWidget *parent, FileRequest &request) override;
 
     // Answers for the next message boxes, in order.

@@ -36,8 +36,11 @@ QtUserDialogs::~QtUserDialogs() {
 
 QMessageBox::StandardButton QtUserDialogs::message(QWidget *parent, Icon icon, const QString &title,
                                                    const QString &text,
-                                                   QMessageBox::StandardButtons buttons) {
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton) {
     AnswerBox box(toQt(icon), title, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -26,9 +26,13 @@ public:
 
     virtual ~UserDialogs() = default;
 
-    virtual QMessageBox::StandardButton message(QWidget *parent, Icon icon, const QString &title,
-                                                const QString &text,
-                                                QMessageBox::StandardButtons buttons) = 0;
+    // Shows a message box and returns the button chosen. Enter chooses
+    // `defaultButton`; without one, Qt's choice (Yes, OK and the like first).
+    // Every implementation keeps this default.
+    virtual QMessageBox::StandardButton
+    message(QWidget *parent, Icon icon, const QString &title, const QString &text,
+            QMessageBox::StandardButtons buttons,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
 
     // Shows the shared import/export dialog once. Returns false when the
     // user cancelled; otherwise request.fileName holds the chosen path, which
@@ -46,9 +50,10 @@ public:
     QtUserDialogs();
     ~QtUserDialogs() override;
 
-    QMessageBox::StandardButton message(QWidget *parent, Icon icon, const QString &title,
-                                        const QString &text,
-                                        QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton
+    message(QWidget *parent, Icon icon, const QString &title, const QString &text,
+            QMessageBox::StandardButtons buttons,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) override;
     bool chooseFile(QWidget *parent, FileRequest &request) override;
 
 private:
