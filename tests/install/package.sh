@@ -8,9 +8,10 @@
 #
 #   package.sh CPACK BUILD_DIR VERSION FLAGS
 #
-# FLAGS is "debian" when the build was configured with TALLOWMERE_DEBIAN_FLAGS,
-# as scripts/package.sh and scripts/test.sh do; only then is the binary
-# expected to be hardened.
+# FLAGS is "debian3" when the build was configured with TALLOWMERE_DEBIAN_FLAGS,
+# as scripts/package.sh and scripts/test.sh do, "debian2" when it was but the
+# compiler has only level 2 of FORTIFY_SOURCE, and "plain" otherwise. Only
+# the first two are expected to be hardened.
 set -euo pipefail
 cpack="$1"
 build="$2"
@@ -159,11 +160,21 @@ fi
 # hardening-check (devscripts) on the binary as installed. Debian 12's flags do
 # not ask for control-flow protection (-fcf-protection), so that check is left
 # out; stack clash protection it reports as unknown, which does not fail.
-if [[ "$flags" == debian ]]; then
-    hardening-check --nocfprotection "$program" >"$scratch/hardening" 2>&1 ||
+# FORTIFY_SOURCE leaves a mark only on a call it checks, and at level 2 it
+# checks none of this program's (see the top CMakeLists.txt).
+if [[ "$flags" == debian* ]]; then
+    features=("Position Independent Executable" "Stack protected" "Read-only relocations"
+              "Immediate binding")
+    skip=(--nocfprotection)
+    if [[ "$flags" == debian3 ]]; then
+        features+=("Fortify Source functions")
+    else
+        skip+=(--nofortify)
+        echo "FORTIFY_SOURCE not checked: the compiler has only level 2"
+    fi
+    hardening-check "${skip[@]}" "$program" >"$scratch/hardening" 2>&1 ||
         fail "hardening-check: $(cat "$scratch/hardening")"
-    for feature in "Position Independent Executable" "Stack protected" \
-        "Fortify Source functions" "Read-only relocations" "Immediate binding"; do
+    for feature in "${features[@]}"; do
         grep -q "^ $feature: yes" "$scratch/hardening" || fail "hardening-check: $feature is not yes"
     done
 else
@@ -174,11 +185,12 @@ fi
 # No tag remains, so any tag at all fails the test; one that is to stay is
 # added to allowed_tags with its reason here.
 allowed_tags=()
-# A build with the compiler's flags alone (a developer's own build folder) is
-# not hardened: bind-now and FORTIFY_SOURCE are the Debian flags' doing.
+# A build with the compiler's flags alone (a developer's own build folder)
+# links without immediate binding, which lintian notes as hardening-no-bindnow:
+# the Debian flags add it, and hardening-check is what checks those builds.
 suppressed=()
-if [[ "$flags" != debian ]]; then
-    suppressed=(--suppress-tags "hardening-no-bindnow,hardening-no-fortify-functions")
+if [[ "$flags" == plain ]]; then
+    suppressed=(--suppress-tags hardening-no-bindnow)
 fi
 status=0
 lintian --display-info --fail-on error "${suppressed[@]}" "$deb" >"$scratch/lintian" \
@@ -197,7 +209,7 @@ if ((failures > 0)); then
     dpkg-deb -c "$deb" >&2
     exit 1
 fi
-if [[ "$flags" == debian ]]; then
+if [[ "$flags" == debian* ]]; then
     cat "$scratch/hardening"
 fi
 echo "package: installs where the desktop looks, with its copyright, changelog and manual" \
