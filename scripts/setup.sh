@@ -4,9 +4,11 @@
 # Ubuntu 22.04 or newer. With --fuzz, also what the fuzz targets need.
 set -euo pipefail
 
+# The package test reviews the Debian package as a distribution would: lintian,
+# hardening-check (devscripts) and man (man-db).
 packages=(build-essential cmake ninja-build qt6-base-dev fonts-dejavu-core
           xvfb xauth xdotool xclip openbox x11-utils dpkg-dev desktop-file-utils appstream
-          qstat)
+          qstat lintian devscripts man-db)
 # The fuzz targets need clang and its runtime (libFuzzer and the sanitizers);
 # only scripts/fuzz.sh asks for them, with --fuzz.
 if [[ "${1:-}" == "--fuzz" ]]; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, then builds and runs the whole test suite twice: once
-# as it ships (warnings are errors) and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Window tests run on the offscreen platform.
+# as it ships (warnings are errors, Debian's hardening flags as the package
+# has them) and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Window tests run on the offscreen platform.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -19,7 +20,7 @@ run_suite() {
 }
 
 echo "== Test suite (release build) =="
-run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWMERE_DEBIAN_FLAGS=ON
 echo "== Test suite (AddressSanitizer + UndefinedBehaviorSanitizer) =="
 run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON
 "$root/scripts/fuzz.sh" 60
