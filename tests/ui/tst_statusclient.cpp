@@ -161,7 +161,7 @@ void StatusClientTest::eachServerBehaviour() {
         QCOMPARE(status.reply.maxPlayers, 20);
         QCOMPARE(status.reply.bots, 2);
         QVERIFY(status.reply.password);
-        QVERIFY(status.reply.vac);
+        QCOMPARE(status.reply.vac, std::optional<bool>(true));
         QVERIFY(*status.pingMicroseconds >= 0);
     }
     // What "Remove servers that did not answer" would take.

@@ -255,6 +255,7 @@ void StatusClient::readReplies() {
         switch (reply.kind) {
         case StatusReply::Kind::Info:
         case StatusReply::Kind::OldInfo:
+        case StatusReply::Kind::InfoString:
             conclude(index, ServerStatus::State::Answering, reply, (now - server.sentAt) / 1000);
             break;
         case StatusReply::Kind::Challenge:

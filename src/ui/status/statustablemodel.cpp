@@ -1,6 +1,7 @@
 #include "ui/status/statustablemodel.h"
 
 #include "core/status/queryaddress.h"
+#include "core/status/statuspackets.h"
 #include "ui/serverlist/serverlistmodel.h"
 
 #include <limits>
@@ -12,15 +13,13 @@ namespace {
 // not spend the check re-sorting.
 constexpr int kShowIntervalMs = 50;
 
-// Table cells hold one line; a name can carry a line break.
-QString oneLine(QString text) {
-    text.replace(u'\r', u' ');
-    text.replace(u'\n', u' ');
-    return text;
-}
-
 QString yesNo(bool value) {
     return value ? StatusTableModel::tr("yes") : StatusTableModel::tr("no");
+}
+
+// Empty when the server did not say.
+QString yesNoOrUnknown(std::optional<bool> value) {
+    return value ? yesNo(*value) : QString();
 }
 
 int stateRank(const ServerStatus &status) {
@@ -179,8 +178,11 @@ QVariant StatusTableModel::data(const QModelIndex &index, int role) const {
 
 QVariant StatusTableModel::display(int row, int column) const {
     const ServerEntry &entry = entryAt(row);
+    // A cell holds one line, and a tab would split a copied row: the list's
+    // names are the user's, but a name pasted or imported can carry either.
+    // The replies' texts come without them.
     if (column == Name)
-        return oneLine(entry.name);
+        return StatusPackets::withoutControls(entry.name);
     if (column == Address)
         return addressText(row);
     const Result *result = resultOf(row);
@@ -208,11 +210,11 @@ QVariant StatusTableModel::display(int row, int column) const {
     case Game:
         return reply.game.isEmpty() ? reply.folder : reply.game;
     case ServerName:
-        return oneLine(reply.name);
+        return reply.name;
     case Password:
         return yesNo(reply.password);
     case Vac:
-        return yesNo(reply.vac);
+        return yesNoOrUnknown(reply.vac);
     default:
         return QString();
     }
@@ -242,7 +244,7 @@ QVariant StatusTableModel::sortKey(int row, int column) const {
     case Password:
         return answering ? int(result->status.reply.password) : -1;
     case Vac:
-        return answering ? int(result->status.reply.vac) : -1;
+        return answering && result->status.reply.vac ? int(*result->status.reply.vac) : -1;
     default:
         return {};
     }
