@@ -4,6 +4,7 @@
 // in the middle of a check. Every row of every list here is either one of
 // this test's own servers or an address that is never asked.
 
+#include "fakestatusclock.h"
 #include "scripteddialogs.h"
 #include "testgamefolder.h"
 #include "teststatusserver.h"
@@ -64,7 +65,13 @@ Details named(const QByteArray &name, const QByteArray &map = "crossfire") {
 struct StatusFixture {
     MainWindowFixture main;
     std::vector<std::unique_ptr<TestStatusServer>> servers;
+    std::unique_ptr<FakeStatusClock> clock;
     std::unique_ptr<StatusWindow> window;
+
+    ~StatusFixture() {
+        // The window's client runs on the clock.
+        window.reset();
+    }
 
     // Starts a server and gives the row that names it.
     ServerEntry serverRow(Behaviour behaviour, const QString &name = kAdded,
@@ -80,6 +87,16 @@ struct StatusFixture {
         window = std::make_unique<StatusWindow>(*main.window->model(), *main.window->undoBuffer(),
                                                 *main.dialogs, main.window.get());
         window->client().setPacing(quickPacing());
+    }
+
+    // The same, with the check on a clock whose time moves only when the
+    // test says, at the program's own pacing.
+    void loadOnTheFakeClock(const ServerEntries &rows) {
+        main.loadFavourites(rows);
+        clock = std::make_unique<FakeStatusClock>();
+        window = std::make_unique<StatusWindow>(*main.window->model(), *main.window->undoBuffer(),
+                                                *main.dialogs, main.window.get(),
+                                                new StatusClient(clock.get()));
     }
 
     bool checkAndWait() {
@@ -156,6 +173,7 @@ private slots:
     void eachRowShowsWhatItsServerSays_data();
     void eachRowShowsWhatItsServerSays();
     void theCountIsInRowsOfTheList();
+    void theCountFollowsRowsTakenOutAndAddedDuringACheck();
     void sortsByAnyColumnWhileTheListKeepsItsOrder();
     void removeSilentAsksAndOneUndoBringsThemBack_data();
     void removeSilentAsksAndOneUndoBringsThemBack();
@@ -259,6 +277,50 @@ void StatusWindowTest::theCountIsInRowsOfTheList() {
              (QStringList{"answering", "no answer", "bad reply", "cannot be asked", "answering"}));
     QCOMPARE(f.window->countLabel()->text(),
              QStringLiteral("5 of 5 checked: 2 answering, 1 no answer, 1 bad reply"));
+}
+
+// The rows the table holds are the ones counted, whatever the list did
+// while the check ran: a row taken out counts no more, and a row added is
+// one not checked.
+void StatusWindowTest::theCountFollowsRowsTakenOutAndAddedDuringACheck() {
+    StatusFixture f;
+    const ServerEntry alpha = f.serverRow(Behaviour::Info, "Alpha");
+    const ServerEntry silent = f.serverRow(Behaviour::Silent, "Silent");
+    const ServerEntry bravo = f.serverRow(Behaviour::Info, "Bravo");
+    f.loadOnTheFakeClock({alpha, silent, bravo});
+    f.window->showAndCheck();
+    QTRY_COMPARE(f.column(Col::Status), (QStringList{"answering", "checking", "answering"}));
+    QCOMPARE(f.window->countLabel()->text(), QStringLiteral("2 of 3 checked"));
+
+    ServerListModel &list = *f.main.window->model();
+    QVERIFY(f.main.window->undoBuffer()->prepundo());
+    list.appendEntry(kNotAsked);
+    // The window follows at the next turn of the event loop.
+    QCoreApplication::processEvents();
+    QCOMPARE(f.window->countLabel()->text(), QStringLiteral("2 of 4 checked"));
+    QVERIFY(f.main.window->undoBuffer()->prepundo());
+    list.removeEntry(3);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.window->countLabel()->text(), QStringLiteral("1 of 3 checked"));
+    QCOMPARE(f.window->progressBar()->maximum(), 3);
+    QCOMPARE(f.window->progressBar()->value(), 1);
+
+    // The silent server's three tries of a second each.
+    f.clock->advanceMs(3000);
+    QVERIFY(f.waitForTheCheck());
+    QCOMPARE(f.column(Col::Status), (QStringList{"answering", "no answer", "not checked"}));
+    QCOMPARE(f.window->countLabel()->text(),
+             QStringLiteral("2 of 3 checked: 1 answering, 1 no answer"));
+    QCOMPARE(f.window->progressBar()->value(), 2);
+
+    // Undo brings the answering row back with its result.
+    f.undo();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.column(Col::Status),
+             (QStringList{"answering", "no answer", "answering", "not checked"}));
+    QCOMPARE(f.window->countLabel()->text(),
+             QStringLiteral("3 of 4 checked: 2 answering, 1 no answer"));
+    QCOMPARE(f.servers.at(1)->requests(), 3);
 }
 
 void StatusWindowTest::sortsByAnyColumnWhileTheListKeepsItsOrder() {

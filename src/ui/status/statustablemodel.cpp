@@ -98,15 +98,26 @@ StatusTableModel::StatusTableModel(ServerListModel &list, QObject *parent)
     // The list adds, removes, resets and changes rows; it never moves them.
     connect(&list, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
-    connect(&list, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+    connect(&list, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                countRows(first, last, +1);
+                endInsertRows();
+            });
     connect(&list, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) { beginRemoveRows({}, first, last); });
+            [this](const QModelIndex &, int first, int last) {
+                countRows(first, last, -1);
+                beginRemoveRows({}, first, last);
+            });
     connect(&list, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
     connect(&list, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(&list, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    connect(&list, &QAbstractItemModel::modelReset, this, [this] {
+        m_countsStale = true;
+        endResetModel();
+    });
     // A changed address or port changes the row's result, so the whole row.
     connect(&list, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                m_countsStale = true;
                 emit dataChanged(index(topLeft.row(), 0),
                                  index(bottomRight.row(), ColumnCount - 1));
             });
@@ -282,22 +293,18 @@ QVariant StatusTableModel::headerData(int section, Qt::Orientation orientation, 
 StatusTargets StatusTableModel::beginCheck() {
     showPendingResults();
     m_checkKeys.clear();
-    m_checkRows.clear();
     StatusTargets targets;
-    QHash<Key, int> targetOf;
+    QSet<Key> asked;
     for (const ServerEntry &entry : m_list.entries()) {
         const Key key = keyOf(entry);
-        const auto found = targetOf.constFind(key);
-        if (found != targetOf.constEnd()) {
-            ++m_checkRows[*found];
+        if (asked.contains(key))
             continue;
-        }
-        targetOf.insert(key, int(m_checkKeys.size()));
+        asked.insert(key);
         targets.append({quint64(m_checkKeys.size()), entry.address, entry.port});
         m_checkKeys.append(key);
-        m_checkRows.append(1);
         m_results.insert(key, Result{RowState::Checking, {}});
     }
+    m_countsStale = true;
     resultColumnsChanged(0, rowCount() - 1);
     emit resultsChanged();
     return targets;
@@ -307,14 +314,20 @@ void StatusTableModel::addResult(const ServerStatus &status) {
     if (status.key >= quint64(m_checkKeys.size()))
         return;
     const Key &key = m_checkKeys.at(qsizetype(status.key));
-    m_results.insert(key, Result{RowState::Checked, status});
+    auto found = m_results.find(key);
+    const Result checked{RowState::Checked, status};
+    if (!m_countsStale) {
+        const int rows = m_rowsOfKey.value(key);
+        countResult(found == m_results.end() ? nullptr : &found.value(), rows, -1);
+        countResult(&checked, rows, +1);
+    }
+    if (found == m_results.end())
+        m_results.insert(key, checked);
+    else
+        *found = checked;
     m_unshown.insert(key);
     if (!m_showTimer.isActive())
         m_showTimer.start();
-}
-
-int StatusTableModel::rowsOfTarget(quint64 key) const {
-    return key < quint64(m_checkRows.size()) ? m_checkRows.at(qsizetype(key)) : 0;
 }
 
 void StatusTableModel::endCheck() {
@@ -329,7 +342,7 @@ void StatusTableModel::endCheck() {
         }
     }
     m_checkKeys.clear();
-    m_checkRows.clear();
+    m_countsStale = true;
     if (dropped) {
         resultColumnsChanged(0, rowCount() - 1);
         emit resultsChanged();
@@ -372,4 +385,50 @@ QList<int> StatusTableModel::silentRows() const {
             rows.append(row + 1);
     }
     return rows;
+}
+
+void StatusTableModel::countResult(const Result *result, int rows, int sign) const {
+    if (!result || result->state != RowState::Checked || rows == 0)
+        return;
+    const int n = sign * rows;
+    m_counts.checked += n;
+    switch (result->status.state) {
+    case ServerStatus::State::Answering:
+        m_counts.answering += n;
+        break;
+    case ServerStatus::State::NoAnswer:
+        m_counts.noAnswer += n;
+        break;
+    case ServerStatus::State::BadReply:
+        m_counts.badReply += n;
+        break;
+    case ServerStatus::State::BadAddress:
+        break;
+    }
+}
+
+void StatusTableModel::countRows(int first, int last, int sign) {
+    if (m_countsStale)
+        return;
+    for (int row = first; row <= last; ++row) {
+        const Key key = keyOf(entryAt(row));
+        m_rowsOfKey[key] += sign;
+        m_counts.rows += sign;
+        countResult(resultOf(row), 1, sign);
+    }
+}
+
+StatusTableModel::Counts StatusTableModel::counts() const {
+    if (!m_countsStale)
+        return m_counts;
+    m_counts = {};
+    m_rowsOfKey.clear();
+    const int rows = rowCount();
+    for (int row = 0; row < rows; ++row) {
+        ++m_rowsOfKey[keyOf(entryAt(row))];
+        countResult(resultOf(row), 1, +1);
+    }
+    m_counts.rows = rows;
+    m_countsStale = false;
+    return m_counts;
 }
