@@ -226,6 +226,8 @@ QVariant StatusTableModel::display(int row, int column) const {
         return yesNo(reply.password);
     case Vac:
         return yesNoOrUnknown(reply.vac);
+    case Protocol:
+        return reply.protocol > 0 ? QString::number(reply.protocol) : QString();
     default:
         return QString();
     }
@@ -256,13 +258,20 @@ QVariant StatusTableModel::sortKey(int row, int column) const {
         return answering ? int(result->status.reply.password) : -1;
     case Vac:
         return answering && result->status.reply.vac ? int(*result->status.reply.vac) : -1;
+    case Protocol:
+        return answering ? result->status.reply.protocol : -1;
     default:
         return {};
     }
 }
 
 QVariant StatusTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::ToolTipRole && section == Protocol)
+        return tr("The server's network protocol: 46 for servers of the game's first years, "
+                  "which only its first versions can join; 47 or 48 for later ones.");
+    if (role != Qt::DisplayRole)
         return {};
     switch (section) {
     case Name:
@@ -285,6 +294,8 @@ QVariant StatusTableModel::headerData(int section, Qt::Orientation orientation, 
         return tr("Password");
     case Vac:
         return tr("VAC");
+    case Protocol:
+        return tr("Protocol");
     default:
         return {};
     }

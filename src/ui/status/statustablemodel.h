@@ -35,6 +35,10 @@ public:
         ServerName,
         Password,
         Vac,
+        // Last, beside the other two things that decide whether the game in
+        // hand can join (a password, VAC), and so that a copied row keeps
+        // every older column where it was.
+        Protocol,
         ColumnCount
     };
     // What a column sorts by: numbers as numbers, addresses by their parts,

@@ -29,15 +29,6 @@
 
 namespace {
 
-// A server's name as the edit dialog would store it had the user typed it:
-// its one-line box turns every CR and LF into a space and keeps the rest,
-// quotes included (the save deals with quotes as it does for any name).
-QString asTheEditDialogStoresIt(QString name) {
-    name.replace(u'\r', u' ');
-    name.replace(u'\n', u' ');
-    return name;
-}
-
 // What each column is made wide enough for, besides its caption.
 const char *const kColumnSamples[StatusTableModel::ColumnCount] = {"Added by The Tallowmere",
                                                                    "255.255.255.255:27015",
@@ -48,7 +39,8 @@ const char *const kColumnSamples[StatusTableModel::ColumnCount] = {"Added by The
                                                                    "Counter-Strike",
                                                                    "Added by The Tallowmere",
                                                                    "yes",
-                                                                   "yes"};
+                                                                   "yes",
+                                                                   "48"};
 
 } // namespace
 
@@ -381,7 +373,11 @@ QList<std::pair<int, QString>> StatusWindow::renames(const QList<int> &rows) con
         const ServerStatus *status = m_model->statusOf(row);
         if (!status || status->state != ServerStatus::State::Answering)
             continue;
-        const QString name = asTheEditDialogStoresIt(status->reply.name);
+        // A reply's texts hold no control character: the name is stored as
+        // the edit dialog would store it typed, quotes included (the save
+        // deals with quotes as it does for any name). An info string's name
+        // is its "hostname".
+        const QString &name = status->reply.name;
         // A server that gives no name leaves the row's own.
         if (name.trimmed().isEmpty() || name == m_model->entryAt(row).name)
             continue;
