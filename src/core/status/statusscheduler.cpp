@@ -21,6 +21,7 @@ void StatusScheduler::start(const StatusTargets &targets, const Pacing &pacing, 
     m_pacing.batch = std::max(1, m_pacing.batch);
     m_pacing.sendIntervalMs = std::max(0, m_pacing.sendIntervalMs);
     if (m_detailsRequest.isEmpty()) {
+        m_infoRequest = StatusPackets::infoRequest();
         m_detailsRequest = StatusPackets::detailsRequest();
         m_infoStringRequest = StatusPackets::infoStringRequest();
     }
@@ -160,7 +161,9 @@ void StatusScheduler::send(int index, qint64 now, std::vector<Outgoing> &out) {
     ++server.serial;
     server.sentAt = now;
     // The current query first: a server that knows it answers it first.
-    out.push_back({server.ipv4, server.port, StatusPackets::infoRequest(server.challenge)});
+    out.push_back(
+        {server.ipv4, server.port,
+         server.challenge ? StatusPackets::infoRequest(server.challenge) : m_infoRequest});
     out.push_back({server.ipv4, server.port, m_detailsRequest});
     out.push_back({server.ipv4, server.port, m_infoStringRequest});
     m_deadlines.push_back({now + qint64(m_pacing.waitMs) * kNsPerMs, index, server.serial});

@@ -147,7 +147,9 @@ private:
     int m_done = 0;
     int m_total = 0;
     QList<ServerStatus> m_results;
-    // The two requests of the old protocol never change; made once.
+    // The requests never change but for a challenge; made once, and shared
+    // by every datagram that carries them.
+    QByteArray m_infoRequest;
     QByteArray m_detailsRequest;
     QByteArray m_infoStringRequest;
 };

@@ -6,6 +6,8 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <optional>
+
 StatusClient::StatusClient(QObject *parent) : StatusClient(nullptr, parent) {}
 
 StatusClient::StatusClient(StatusClock *clock, QObject *parent)
@@ -67,9 +69,17 @@ void StatusClient::wakeUp() {
 
     m_scheduler.advance(m_clock->nowNs(), m_outgoing);
     // A failed send (no route, say) is a try like any other: the server
-    // stays silent and the try runs out.
-    for (const StatusScheduler::Outgoing &datagram : m_outgoing)
-        m_socket->writeDatagram(datagram.packet, QHostAddress(datagram.ipv4), datagram.port);
+    // stays silent and the try runs out. A try's datagrams go to one
+    // address, made once for them.
+    QHostAddress to;
+    std::optional<quint32> toIpv4;
+    for (const StatusScheduler::Outgoing &datagram : m_outgoing) {
+        if (toIpv4 != datagram.ipv4) {
+            to.setAddress(datagram.ipv4);
+            toIpv4 = datagram.ipv4;
+        }
+        m_socket->writeDatagram(datagram.packet, to, datagram.port);
+    }
     m_outgoing.clear();
 
     StatusBatch batch;
