@@ -517,6 +517,14 @@ void allowOpenFiles(int files) {
 }
 
 const QByteArray kInfoRequest("\xFF\xFF\xFF\xFFTSource Engine Query\0", 25);
+// The two questions of the old protocol that go with it at every try; the
+// servers here are current ones and do not answer them.
+const QByteArray kDetailsRequest("\xFF\xFF\xFF\xFF"
+                                 "details\0",
+                                 12);
+const QByteArray kInfoStringRequest("\xFF\xFF\xFF\xFF"
+                                    "infostring\0",
+                                    15);
 
 // An 'I' reply of a Half-Life server, written out here byte by byte.
 QByteArray statusInfoReply(int n) {
@@ -665,16 +673,20 @@ CheckFigures runStatusCheck(const StatusTargets &targets, const StatusClient::Pa
     CheckFigures figures;
     StatusClient client;
     client.setPacing(pacing);
-    QObject::connect(&client, &StatusClient::statusReady, [&figures](const ServerStatus &status) {
-        if (status.state == ServerStatus::State::Answering)
-            ++figures.answering;
-        else if (status.state == ServerStatus::State::NoAnswer)
-            ++figures.noAnswer;
-        else
-            ++figures.other;
-    });
     QEventLoop loop;
-    QObject::connect(&client, &StatusClient::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&client, &StatusClient::batchReady,
+                     [&figures, &loop](const StatusBatch &batch) {
+                         for (const ServerStatus &status : batch.statuses) {
+                             if (status.state == ServerStatus::State::Answering)
+                                 ++figures.answering;
+                             else if (status.state == ServerStatus::State::NoAnswer)
+                                 ++figures.noAnswer;
+                             else
+                                 ++figures.other;
+                         }
+                         if (batch.finished)
+                             loop.quit();
+                     });
     QObject::connect(&client, &StatusClient::failed, &loop, &QEventLoop::quit);
     // Bounded, should the check never end.
     QTimer::singleShot(180000, &loop, &QEventLoop::quit);
@@ -701,9 +713,9 @@ CheckFigures runStatusCheck(const StatusTargets &targets, const StatusClient::Pa
 }
 
 // The requests of a check sent, and its replies read, in a plain loop over
-// one socket: `tries` requests to a silent server, one request and its
-// reply for one that answers. The CPU time of the socket work that no
-// client can spare.
+// one socket: `tries` tries to a silent server, one try and its reply for one
+// that answers, each try the three requests the client sends. The CPU time
+// of the socket work that no client can spare.
 double bareExchangeCpuSeconds(const StatusTargets &targets, const std::vector<bool> &answers,
                               int tries) {
     QUdpSocket socket;
@@ -713,8 +725,11 @@ double bareExchangeCpuSeconds(const StatusTargets &targets, const std::vector<bo
     const double before = processCpuSeconds();
     for (qsizetype i = 0; i < targets.size(); ++i) {
         const quint16 port = quint16(targets[i].port.toUInt());
-        for (int t = 0; t < (answers[std::size_t(i)] ? 1 : tries); ++t)
+        for (int t = 0; t < (answers[std::size_t(i)] ? 1 : tries); ++t) {
             socket.writeDatagram(kInfoRequest, to, port);
+            socket.writeDatagram(kDetailsRequest, to, port);
+            socket.writeDatagram(kInfoStringRequest, to, port);
+        }
         if (!answers[std::size_t(i)])
             continue;
         // A server that does not answer here has gone; the check would
@@ -815,9 +830,9 @@ void benchStatusCheck() {
             target(i, halfAnswers.back() ? servers.answeringPorts[i] : servers.silentPorts[i / 2]));
     }
     const double interval = pacing.sendIntervalMs / 1e3;
-    const auto sends = [&pacing](int requests) {
-        return QStringLiteral("%1 requests, %2 every %3 ms")
-            .arg(QLocale(QLocale::English).toString(requests))
+    const auto sends = [&pacing](int tries) {
+        return QStringLiteral("%1 tries of three requests, %2 every %3 ms")
+            .arg(QLocale(QLocale::English).toString(tries))
             .arg(pacing.batch)
             .arg(pacing.batch * pacing.sendIntervalMs);
     };
@@ -828,14 +843,14 @@ void benchStatusCheck() {
     addStatusRows(QStringLiteral("all answering"), allWatched, allUnwatched, allBare, kServers,
                   kServers * interval, sends(kServers), idleWaitMs, kServers);
 
-    const int requests = (kServers - kSilent) + kSilent * pacing.tries;
+    const int tries = (kServers - kSilent) + kSilent * pacing.tries;
     const double halfBare = bareExchangeCpuSeconds(halfSilent, halfAnswers, pacing.tries);
     const CheckFigures halfWatched = runStatusCheck(halfSilent, pacing, true);
     const CheckFigures halfUnwatched = runStatusCheck(halfSilent, pacing, false);
     addStatusRows(
         QStringLiteral("half silent"), halfWatched, halfUnwatched, halfBare, kServers - kSilent,
-        requests * interval + pacing.tries * pacing.waitMs / 1e3,
-        sends(requests) +
+        tries * interval + pacing.tries * pacing.waitMs / 1e3,
+        sends(tries) +
             QStringLiteral(" + %1 tries x %2 s").arg(pacing.tries).arg(pacing.waitMs / 1e3),
         idleWaitMs, kServers);
 

@@ -90,6 +90,9 @@ close_without_saving() {
     wait_for_end
 }
 
+# Wide enough for every column of the status window, which takes at most
+# nine tenths of the screen.
+xvfb_screen=1600x1024x24
 start_x
 
 show_main_window 1
@@ -125,8 +128,9 @@ query_server() {
 }
 query_server 27015 --behaviour info --name "Black Mesa LAN" --map crossfire \
     --players 5 --max-players 16 --bots 2
-query_server 27016 --behaviour old --name "Barney's crossfire" --map stalkyard \
-    --players 12 --max-players 20 --bots 0
+# A server of the game's first years, which answers only "infostring".
+query_server 27016 --behaviour old-infostring --protocol 46 --name "Barney's crossfire" \
+    --map stalkyard --players 12 --max-players 20 --bots 0
 query_server 27017 --behaviour info --name "Lambda Core (clan match)" --map datacore \
     --players 0 --max-players 8 --bots 0 --password
 query_server 27018 --behaviour silent

@@ -1,7 +1,7 @@
-// The A2S_INFO request as servers expect it, and what the reader makes of
-// every kind of datagram a server (or anyone else) may send back. The
-// packets are built here byte by byte from the protocol's description, not
-// with the code under test.
+// The requests as servers of every era expect them (A2S_INFO, "details" and
+// "infostring"), and what the reader makes of every kind of datagram a
+// server (or anyone else) may send back. The packets are built here byte by
+// byte from the protocols' descriptions, not with the code under test.
 
 #include "core/status/statuspackets.h"
 
@@ -132,6 +132,36 @@ template <typename T> QString optionalText(const std::optional<T> &value) {
     return value ? QString::number(*value) : QStringLiteral("none");
 }
 
+// FF FF FF FF "infostringresponse" 00, the info string and its zero byte.
+Packet infoString(QByteArrayView info) {
+    return Packet().hex("FFFFFFFF").text("infostringresponse").text(info);
+}
+
+// The info string of the example in the public description of the old
+// protocol, and what it says.
+const QByteArray kExampleInfo =
+    "\\protocol\\46\\address\\1.2.3.4:27015\\players\\3\\lan\\0\\max\\16"
+    "\\description\\Half-Life\\hostname\\My server\\map\\crossfire\\dedicated\\1"
+    "\\password\\0\\proxytarget\\0\\os\\w\\gamedir\\valve\\secure\\0";
+
+StatusReply exampleInfoFields() {
+    StatusReply reply;
+    reply.kind = StatusReply::Kind::InfoString;
+    reply.protocol = 46;
+    reply.reportedAddress = QStringLiteral("1.2.3.4:27015");
+    reply.players = 3;
+    reply.maxPlayers = 16;
+    reply.game = QStringLiteral("Half-Life");
+    reply.name = QStringLiteral("My server");
+    reply.map = QStringLiteral("crossfire");
+    reply.serverType = 'd';
+    reply.password = false;
+    reply.environment = 'w';
+    reply.folder = QStringLiteral("valve");
+    reply.vac = false;
+    return reply;
+}
+
 // Every field, one a line, so that a failure shows which one differs.
 QString describe(const StatusReply &r) {
     QStringList lines;
@@ -153,7 +183,7 @@ QString describe(const StatusReply &r) {
                  .arg(int(r.serverType))
                  .arg(int(r.environment))
                  .arg(r.password)
-                 .arg(r.vac);
+                 .arg(r.vac ? QString::number(*r.vac) : QStringLiteral("unknown"));
     lines << QStringLiteral("mod %1 '%2' '%3' %4 %5 %6 %7")
                  .arg(r.isMod)
                  .arg(r.modLink, r.modDownload)
@@ -177,8 +207,12 @@ private slots:
     void requestCarriesTheChallengeAsSent();
     void parse_data();
     void parse();
+    void parseInfoString_data();
+    void parseInfoString();
     void everyCutBeforeTheVersionEndIsRejected_data();
     void everyCutBeforeTheVersionEndIsRejected();
+    void noTextHoldsAControlCharacter_data();
+    void noTextHoldsAControlCharacter();
     void decodeText_data();
     void decodeText();
 };
@@ -190,6 +224,10 @@ void StatusReplyTest::requestBytes() {
     QCOMPARE(StatusPackets::infoRequest(0x12345678u).toHex(' '),
              QByteArray("ff ff ff ff 54 53 6f 75 72 63 65 20 45 6e 67 69 6e 65 20 51 75 65 "
                         "72 79 00 78 56 34 12"));
+    QCOMPARE(StatusPackets::detailsRequest().toHex(' '),
+             QByteArray("ff ff ff ff 64 65 74 61 69 6c 73 00"));
+    QCOMPARE(StatusPackets::infoStringRequest().toHex(' '),
+             QByteArray("ff ff ff ff 69 6e 66 6f 73 74 72 69 6e 67 00"));
 }
 
 // The server checks the four bytes it sent, so they must go back unchanged,
@@ -222,6 +260,7 @@ void StatusReplyTest::parse_data() {
         r.bots = 0;
         r.serverType = 'd';
         r.environment = 'l';
+        r.vac = false;
         r.version = QStringLiteral("1.1.0.16");
         QTest::newRow("I: published example")
             << QByteArray(Packet().hex("FF FF FF FF 49 02 67 61 6D 65 32 78 73 2E 63 6F"
@@ -312,10 +351,11 @@ void StatusReplyTest::parse_data() {
     QTest::newRow("I: UTF-8 name")
         << QByteArray(infoUpToVersion("Caf\xc3\xa9 \xe2\x98\x85 \xf0\x9f\x8e\xae"))
         << infoFields(QString::fromUtf8("Caf\xc3\xa9 \xe2\x98\x85 \xf0\x9f\x8e\xae"));
-    QTest::newRow("I: code-page name, unassigned bytes kept")
+    // The code page keeps its five unassigned bytes as the C1 controls of
+    // the same value, and a control is no part of a name to show.
+    QTest::newRow("I: code-page name, unassigned bytes are controls")
         << QByteArray(infoUpToVersion("\x80 \x81\x8d\x8f\x90\x9d Caf\xe9"))
-        << infoFields(QString::fromUtf8("\xe2\x82\xac \xc2\x81\xc2\x8d\xc2\x8f\xc2\x90\xc2\x9d "
-                                        "Caf\xc3\xa9"));
+        << infoFields(QString::fromUtf8("\xe2\x82\xac       Caf\xc3\xa9"));
     QTest::newRow("I: overlong UTF-8 is code page")
         << QByteArray(infoUpToVersion("a\xc0\xaf"))
         << infoFields(QString::fromUtf8("a\xc3\x80\xc2\xaf"));
@@ -360,8 +400,48 @@ void StatusReplyTest::parse_data() {
     QTest::newRow("m: mod block cut short")
         << QByteArray(oldInfoUpToModFlag(1).text("http://mod.example/").u8(0).u32(3))
         << rejected(Fault::CutShort);
-    QTest::newRow("m: without bots")
+    QTest::newRow("m: VAC without bots")
         << QByteArray(oldInfoUpToModFlag(0).u8(1)) << rejected(Fault::CutShort);
+    {
+        // As servers of the first years send it: over after the mod fields.
+        StatusReply r = oldInfoFields();
+        r.vac.reset();
+        r.bots = 0;
+        r.protocol = 46;
+        QTest::newRow("m: ends after the mod flag, VAC unknown")
+            << QByteArray(single('m')
+                              .text("192.168.1.5:27015")
+                              .text("Old School")
+                              .text("crossfire")
+                              .text("valve")
+                              .text("Half-Life")
+                              .u8(5)
+                              .u8(16)
+                              .u8(46)
+                              .u8('D')
+                              .u8('W')
+                              .u8(1)
+                              .u8(0))
+            << r;
+        r.protocol = 47;
+        r.isMod = true;
+        r.modLink = QStringLiteral("http://mod.example/");
+        r.modDownload = QString();
+        r.modVersion = 1;
+        r.modSize = 2;
+        r.modServerOnly = true;
+        r.modOwnDll = false;
+        QTest::newRow("m: ends after the mod block, VAC unknown")
+            << QByteArray(oldInfoUpToModFlag(1)
+                              .text("http://mod.example/")
+                              .text("")
+                              .u8(0)
+                              .u32(1)
+                              .u32(2)
+                              .u8(1)
+                              .u8(0))
+            << r;
+    }
     QTest::newRow("m: a text without its zero byte")
         << QByteArray(single('m').text("1.2.3.4:27015").raw("Old School"))
         << rejected(Fault::CutShort);
@@ -402,24 +482,224 @@ void StatusReplyTest::parse() {
     QCOMPARE(describe(StatusPackets::parseReply(packet)), describe(expected));
 }
 
-// Whatever the field a packet ends in, a reply without its version is
-// rejected; from the version's zero byte on it is whole.
+void StatusReplyTest::parseInfoString_data() {
+    QTest::addColumn<QByteArray>("packet");
+    QTest::addColumn<StatusReply>("expected");
+    using Fault = StatusReply::Fault;
+    using Kind = StatusReply::Kind;
+
+    QTest::newRow("published example")
+        << QByteArray(infoString(kExampleInfo)) << exampleInfoFields();
+    QTest::newRow("bytes after the final zero")
+        << QByteArray(infoString(kExampleInfo).raw("\xff\\junk")) << exampleInfoFields();
+    {
+        // Another order, no leading backslash, and keys of later versions.
+        StatusReply r = exampleInfoFields();
+        r.bots = 2;
+        QTest::newRow("keys in another order, later keys")
+            << QByteArray(infoString("gamedir\\valve\\mod\\1\\hostname\\My server\\bots\\2"
+                                     "\\secure\\0\\os\\w\\map\\crossfire\\max\\16\\players\\3"
+                                     "\\modversion\\1\\svonly\\0\\cldll\\1\\password\\0"
+                                     "\\dedicated\\1\\description\\Half-Life\\protocol\\46"
+                                     "\\address\\1.2.3.4:27015"))
+            << r;
+    }
+    {
+        // A server that says only its name is still answering; what it does
+        // not say stays unknown.
+        StatusReply r;
+        r.kind = Kind::InfoString;
+        r.name = QStringLiteral("Bare");
+        QTest::newRow("only a hostname") << QByteArray(infoString("\\hostname\\Bare")) << r;
+        r.name.clear();
+        QTest::newRow("empty info string") << QByteArray(infoString("")) << r;
+        QTest::newRow("a lone backslash") << QByteArray(infoString("\\")) << r;
+        r.name = QStringLiteral("Bare");
+        QTest::newRow("key without a value dropped")
+            << QByteArray(infoString("\\hostname\\Bare\\map")) << r;
+        QTest::newRow("backslash at the very end")
+            << QByteArray(infoString("\\hostname\\Bare\\")) << r;
+        QTest::newRow("a doubled key: the first counts")
+            << QByteArray(infoString("\\hostname\\Bare\\hostname\\Other")) << r;
+        QTest::newRow("keys differ in case")
+            << QByteArray(infoString("\\HOSTNAME\\Other\\hostname\\Bare")) << r;
+        QTest::newRow("empty keys and values")
+            << QByteArray(infoString("\\\\\\hostname\\Bare\\map\\")) << r;
+    }
+    {
+        // Numbers that are not: the field stays unknown, the rest is read.
+        StatusReply r;
+        r.kind = Kind::InfoString;
+        r.name = QStringLiteral("Odd");
+        r.maxPlayers = 16;
+        QTest::newRow("numbers that are not numbers")
+            << QByteArray(infoString("\\players\\three\\protocol\\-46\\max\\16\\bots\\"
+                                     "\\secure\\yes\\password\\x\\dedicated\\ 1\\hostname\\Odd"))
+            << r;
+        QTest::newRow("numbers past a byte")
+            << QByteArray(infoString("\\players\\256\\protocol\\1000\\max\\016\\hostname\\Odd"))
+            << r;
+        r.environment = 0;
+        QTest::newRow("an os that is no letter")
+            << QByteArray(infoString("\\os\\wl\\max\\16\\hostname\\Odd\\os\\l")) << r;
+    }
+    {
+        StatusReply r;
+        r.kind = Kind::InfoString;
+        r.name = QString(StatusPackets::kMaxTextLength, u'x');
+        r.map = QString::fromUtf8("Caf\xc3\xa9");
+        QTest::newRow("values capped and decoded as every text")
+            << QByteArray(infoString("\\hostname\\" + QByteArray(5000, 'x') + "\\map\\Caf\xe9"))
+            << r;
+    }
+    {
+        QByteArray info;
+        for (int i = 0; i < StatusPackets::kMaxInfoKeys - 1; ++i)
+            info += "\\k" + QByteArray::number(i) + "\\v";
+        StatusReply r;
+        r.kind = Kind::InfoString;
+        r.name = QStringLiteral("Many");
+        QTest::newRow("as many keys as allowed")
+            << QByteArray(infoString(info + "\\hostname\\Many")) << r;
+        QTest::newRow("one key too many") << QByteArray(infoString(info + "\\a\\b\\hostname\\Many"))
+                                          << rejected(Fault::TooManyKeys);
+    }
+    QTest::newRow("no final zero byte")
+        << QByteArray(Packet().hex("FFFFFFFF").text("infostringresponse").raw(kExampleInfo))
+        << rejected(Fault::CutShort);
+    QTest::newRow("nothing after the word")
+        << QByteArray(Packet().hex("FFFFFFFF").text("infostringresponse"))
+        << rejected(Fault::CutShort);
+    QTest::newRow("the word cut short")
+        << QByteArray(Packet().hex("FFFFFFFF").raw("infostringresp")) << rejected(Fault::CutShort);
+    QTest::newRow("another word")
+        << QByteArray(Packet().hex("FFFFFFFF").text("infostringresponses").text(kExampleInfo))
+        << rejected(Fault::UnknownType);
+    QTest::newRow("our own request echoed")
+        << StatusPackets::infoStringRequest() << rejected(Fault::UnknownType);
+    QTest::newRow("details request echoed")
+        << StatusPackets::detailsRequest() << rejected(Fault::UnknownType);
+    QTest::newRow("a Quake-style print reply")
+        << QByteArray(Packet().hex("FFFFFFFF").raw("print\n").text(kExampleInfo))
+        << rejected(Fault::UnknownType);
+}
+
+void StatusReplyTest::parseInfoString() {
+    QFETCH(QByteArray, packet);
+    QFETCH(StatusReply, expected);
+    const StatusReply reply = StatusPackets::parseReply(packet);
+    QCOMPARE(describe(reply), describe(expected));
+    QCOMPARE(reply.isInfo(), expected.kind == StatusReply::Kind::InfoString);
+}
+
+// Whatever the field a packet ends in, a reply without its last field is
+// rejected; from its zero byte on it is whole. An 'm' reply is whole at two
+// lengths: after the mod fields, as the first servers end it, and after
+// VAC and bots.
 void StatusReplyTest::everyCutBeforeTheVersionEndIsRejected_data() {
     QTest::addColumn<QByteArray>("whole");
-    QTest::newRow("I") << QByteArray(infoUpToVersion());
-    QTest::newRow("m") << QByteArray(oldInfoUpToModFlag(0).u8(1).u8(3));
-    QTest::newRow("m with mod") << QByteArray(
-        oldInfoUpToModFlag(1).text("l").text("d").u8(0).u32(1).u32(2).u8(0).u8(0).u8(1).u8(3));
+    // The shorter lengths at which the reply is whole too.
+    QTest::addColumn<QList<qsizetype>>("alsoWhole");
+    const QByteArray m = oldInfoUpToModFlag(0).u8(1).u8(3);
+    const QByteArray mod =
+        oldInfoUpToModFlag(1).text("l").text("d").u8(0).u32(1).u32(2).u8(0).u8(0).u8(1).u8(3);
+    QTest::newRow("I") << QByteArray(infoUpToVersion()) << QList<qsizetype>{};
+    QTest::newRow("m") << m << QList<qsizetype>{m.size() - 2};
+    QTest::newRow("m with mod") << mod << QList<qsizetype>{mod.size() - 2};
+    QTest::newRow("info string") << QByteArray(infoString(kExampleInfo)) << QList<qsizetype>{};
 }
 
 void StatusReplyTest::everyCutBeforeTheVersionEndIsRejected() {
     QFETCH(QByteArray, whole);
+    QFETCH(QList<qsizetype>, alsoWhole);
     QVERIFY(StatusPackets::parseReply(whole).isInfo());
     for (qsizetype length = 0; length < whole.size(); ++length) {
         const StatusReply reply = StatusPackets::parseReply(whole.left(length));
+        if (alsoWhole.contains(length)) {
+            QVERIFY2(reply.isInfo(), qPrintable(QStringLiteral("cut to %1 bytes").arg(length)));
+            continue;
+        }
         QVERIFY2(!reply.isInfo() && reply.kind == StatusReply::Kind::Rejected,
                  qPrintable(QStringLiteral("cut to %1 bytes").arg(length)));
     }
+}
+
+// Every kind of reply, with every C0 control, DEL, a C1 control in UTF-8
+// and in the code page, and the line separators in each of its texts:
+// each becomes one space, so no text breaks a cell or a copied row.
+void StatusReplyTest::noTextHoldsAControlCharacter_data() {
+    QTest::addColumn<QByteArray>("packet");
+    QTest::addColumn<QStringList>("texts");
+
+    const QByteArray name = "Bell\x07"
+                            "and\x1b[31mescape\ttab\r\nend";
+    const QString nameShown = QStringLiteral("Bell and [31mescape tab  end");
+    const QByteArray map = "de_\x01"
+                           "dust\x7f";
+    const QString mapShown = QStringLiteral("de_ dust ");
+    const QByteArray utf8 = "a\xc2\x85"
+                            "b\xe2\x80\xa8"
+                            "c\xe2\x80\xa9"
+                            "d\xc3\xa9";
+    const QString utf8Shown = QString::fromUtf8("a b c d\xc3\xa9");
+    const QByteArray codePage = "x\x81y\x9d\xe9";
+    const QString codePageShown = QString::fromUtf8("x y \xc3\xa9");
+
+    QByteArray controls;
+    QString spaces;
+    for (int c = 1; c < 0x20; ++c) {
+        controls += char(c);
+        spaces += u' ';
+    }
+    controls += "\x7f";
+    spaces += u' ';
+
+    QTest::newRow("I") << QByteArray(single('I')
+                                         .u8(48)
+                                         .text(name)
+                                         .text(map)
+                                         .text(utf8)
+                                         .text(codePage)
+                                         .u16(70)
+                                         .u8(1)
+                                         .u8(2)
+                                         .u8(0)
+                                         .u8('d')
+                                         .u8('l')
+                                         .u8(0)
+                                         .u8(1)
+                                         .text(controls))
+                       << QStringList{nameShown, mapShown, utf8Shown, codePageShown, spaces};
+    QTest::newRow("m") << QByteArray(single('m')
+                                         .text(controls)
+                                         .text(name)
+                                         .text(map)
+                                         .text(utf8)
+                                         .text(codePage)
+                                         .u8(1)
+                                         .u8(2)
+                                         .u8(46)
+                                         .u8('D')
+                                         .u8('W')
+                                         .u8(0)
+                                         .u8(0))
+                       << QStringList{nameShown, mapShown, utf8Shown, codePageShown, spaces};
+    QTest::newRow("info string") << QByteArray(infoString("\\hostname\\" + name + "\\map\\" + map +
+                                                          "\\gamedir\\" + utf8 + "\\description\\" +
+                                                          codePage + "\\address\\" + controls))
+                                 << QStringList{nameShown, mapShown, utf8Shown, codePageShown,
+                                                spaces};
+}
+
+void StatusReplyTest::noTextHoldsAControlCharacter() {
+    QFETCH(QByteArray, packet);
+    QFETCH(QStringList, texts);
+    const StatusReply reply = StatusPackets::parseReply(packet);
+    QVERIFY(reply.isInfo());
+    const QStringList shown{reply.name, reply.map, reply.folder, reply.game,
+                            reply.kind == StatusReply::Kind::Info ? reply.version
+                                                                  : reply.reportedAddress};
+    QCOMPARE(shown, texts);
 }
 
 void StatusReplyTest::decodeText_data() {

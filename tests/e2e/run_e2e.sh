@@ -754,8 +754,9 @@ scenario_twocopies() {
     done
 }
 
-# Servers > Check status over three query servers of this test's own on
-# 127.0.0.1; no other address is ever asked. QUERYSERVER (or E2E_QUERYSERVER)
+# Servers > Check status over four query servers of this test's own on
+# 127.0.0.1, one of them of the game's first years, which answers only the
+# old "infostring" question; no other address is ever asked. QUERYSERVER (or E2E_QUERYSERVER)
 # names the test server program; by default it is the one built beside the
 # program.
 scenario_status() {
@@ -787,7 +788,7 @@ scenario_status() {
     } >"$expected/original"
     prepare_game "$game" "$settings" "$expected/original"
 
-    step "three servers on 127.0.0.1: an 'I' reply, an 'm' reply, and silence"
+    step "four servers on 127.0.0.1: an 'I' reply, an 'm' reply, silence, and an info string"
     local alpha_name='Alpha "Dust" Server' bravo_name=$'Bravo\nClassic'
     query_server alpha --behaviour info --name "$alpha_name" --map crossfire \
         --players 3 --max-players 16 --bots 2
@@ -797,18 +798,22 @@ scenario_status() {
     local bravo=$query_port
     query_server silent --behaviour silent
     local silent=$query_port
+    local charlie_name="Charlie's First Days"
+    query_server charlie --behaviour old-infostring --protocol 46 --name "$charlie_name" \
+        --map boot_camp --players 2 --max-players 12 --bots 0
+    local charlie=$query_port
 
     start_program status "$settings" "$work/status"
     wait_main_window
 
     step "paste their addresses and run the finder"
-    offer_clipboard "tonight: 127.0.0.1:$alpha (dust), 127.0.0.1:$bravo classic, 127.0.0.1:$silent"
+    offer_clipboard "tonight: 127.0.0.1:$alpha (dust), 127.0.0.1:$bravo classic, 127.0.0.1:$silent, old 127.0.0.1:$charlie"
     client_click $((paste_left + 140)) $((paste_top + 150))
     keys ctrl+v
     client_click $((finder_left + 140)) $((finder_top + 12))
     undo_section 255.255.255.255 27015 Blank 127.0.0.1 "$alpha" "$added" 127.0.0.1 "$bravo" "$added" \
-        >"$expected/after-find"
-    wait_for_bytes "$game/undofile.fud" "$expected/after-find" "the finder did not add the three servers"
+        127.0.0.1 "$silent" "$added" >"$expected/after-find"
+    wait_for_bytes "$game/undofile.fud" "$expected/after-find" "the finder did not add the four servers"
     wait_gone '^Progress\.\.\.\.$'
 
     step "Servers > Check status with F5"
@@ -826,13 +831,16 @@ scenario_status() {
             awk -F '\t' -v OFS='\t' '{ $4 = ""; print }' >"$work/status/shown"
         cmp -s "$work/status/shown" "$1"
     }
+    # The last column is the protocol: 46 for the server of the first years.
     {
-        printf 'Blank\t255.255.255.255:27015\tcannot be asked\t\t\t\t\t\t\t\n'
-        printf '%s\t127.0.0.1:%s\tanswering\t\t3/16 (2 bots)\tcrossfire\tHalf-Life\t%s\tno\tyes\n' \
+        printf 'Blank\t255.255.255.255:27015\tcannot be asked\t\t\t\t\t\t\t\t\n'
+        printf '%s\t127.0.0.1:%s\tanswering\t\t3/16 (2 bots)\tcrossfire\tHalf-Life\t%s\tno\tyes\t48\n' \
             "$added" "$alpha" "$alpha_name"
-        printf '%s\t127.0.0.1:%s\tanswering\t\t0/8\tstalkyard\tHalf-Life\tBravo Classic\tyes\tyes\n' \
+        printf '%s\t127.0.0.1:%s\tanswering\t\t0/8\tstalkyard\tHalf-Life\tBravo Classic\tyes\tyes\t48\n' \
             "$added" "$bravo"
-        printf '%s\t127.0.0.1:%s\tno answer\t\t\t\t\t\t\t\n' "$added" "$silent"
+        printf '%s\t127.0.0.1:%s\tno answer\t\t\t\t\t\t\t\t\n' "$added" "$silent"
+        printf '%s\t127.0.0.1:%s\tanswering\t\t2/12\tboot_camp\tHalf-Life\t%s\tno\tyes\t46\n' \
+            "$added" "$charlie" "$charlie_name"
     } >"$expected/checked"
     local deadline=$((SECONDS + wait_limit))
     until rows_shown "$expected/checked"; do
@@ -843,14 +851,14 @@ scenario_status() {
         sleep 0.5
     done
 
-    step "remove the server that did not answer"
+    step "remove the server that did not answer; the old one stays"
     keys alt+r
     local box
     box="$(wait_window '^Remove servers$')"
     answer_box "$box" alt+y
     wait_gone '^Remove servers$'
     undo_section 255.255.255.255 27015 Blank 127.0.0.1 "$alpha" "$added" 127.0.0.1 "$bravo" "$added" \
-        127.0.0.1 "$silent" "$added" >"$expected/after-remove"
+        127.0.0.1 "$silent" "$added" 127.0.0.1 "$charlie" "$added" >"$expected/after-remove"
     wait_for_bytes "$game/undofile.fud" "$expected/after-remove" \
         "removing the silent server took no undo snapshot"
 
@@ -858,7 +866,7 @@ scenario_status() {
     focus "$status" 120 70
     keys alt+n
     undo_section 255.255.255.255 27015 Blank 127.0.0.1 "$alpha" "$added" 127.0.0.1 "$bravo" "$added" \
-        >"$expected/after-names"
+        127.0.0.1 "$charlie" "$added" >"$expected/after-names"
     wait_for_bytes "$game/undofile.fud" "$expected/after-names" \
         "using the servers' own names took no undo snapshot, or the silent server was not removed"
 
@@ -869,7 +877,7 @@ scenario_status() {
     {
         cat "$expected/after-names"
         redo_section 255.255.255.255 27015 Blank 127.0.0.1 "$alpha" "$alpha_name" \
-            127.0.0.1 "$bravo" "Bravo Classic"
+            127.0.0.1 "$bravo" "Bravo Classic" 127.0.0.1 "$charlie" "$charlie_name"
     } >"$expected/after-undo"
     wait_for_bytes "$game/undofile.fud" "$expected/after-undo" \
         "Ctrl+Z did not undo the renaming in one step"
@@ -877,11 +885,13 @@ scenario_status() {
 
     step "the status window shows the list as Redo left it"
     {
-        printf 'Blank\t255.255.255.255:27015\tcannot be asked\t\t\t\t\t\t\t\n'
-        printf '%s\t127.0.0.1:%s\tanswering\t\t3/16 (2 bots)\tcrossfire\tHalf-Life\t%s\tno\tyes\n' \
+        printf 'Blank\t255.255.255.255:27015\tcannot be asked\t\t\t\t\t\t\t\t\n'
+        printf '%s\t127.0.0.1:%s\tanswering\t\t3/16 (2 bots)\tcrossfire\tHalf-Life\t%s\tno\tyes\t48\n' \
             "$alpha_name" "$alpha" "$alpha_name"
-        printf 'Bravo Classic\t127.0.0.1:%s\tanswering\t\t0/8\tstalkyard\tHalf-Life\tBravo Classic\tyes\tyes\n' \
+        printf 'Bravo Classic\t127.0.0.1:%s\tanswering\t\t0/8\tstalkyard\tHalf-Life\tBravo Classic\tyes\tyes\t48\n' \
             "$bravo"
+        printf '%s\t127.0.0.1:%s\tanswering\t\t2/12\tboot_camp\tHalf-Life\t%s\tno\tyes\t46\n' \
+            "$charlie_name" "$charlie" "$charlie_name"
     } >"$expected/redone"
     deadline=$((SECONDS + wait_limit))
     until rows_shown "$expected/redone"; do
@@ -906,6 +916,7 @@ scenario_status() {
         server_block 255.255.255.255 27015 "Blank" 1 1.1.0.4
         server_block 127.0.0.1 "$alpha" "Alpha Dust Server" 1 1.1.0.4
         server_block 127.0.0.1 "$bravo" "Bravo Classic" 1 1.1.0.4
+        server_block 127.0.0.1 "$charlie" "Charlie's First Days" 1 1.1.0.4
         printf '}\r\n'
     } >"$expected/saved"
     check_bytes "$game/favsvrs.dat" "$expected/saved" \

@@ -88,7 +88,8 @@ start_x() {
     # make the program fail to open the display. -noreset keeps it serving.
     exec 8>"${TMPDIR:-/tmp}/tallowmere-e2e-xvfb.lock"
     flock 8
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
+    # xvfb_screen, when set, is the screen's size and depth.
+    Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1280x1024x24}" -dpi 96 -nolisten tcp -noreset \
         3>"$work/display" 8>&- >"$work/xvfb.log" 2>&1 &
     background+=("$!")
     local xvfb_pid=$!

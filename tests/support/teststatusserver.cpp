@@ -11,13 +11,15 @@ namespace {
 
 const QByteArray kSingle("\xFF\xFF\xFF\xFF", 4);
 const QByteArray kRequest = kSingle + QByteArray("TSource Engine Query", 20) + '\0';
+const QByteArray kDetails = kSingle + QByteArray("details", 7) + '\0';
+const QByteArray kInfoString = kSingle + QByteArray("infostring", 10) + '\0';
 
 struct Named {
     TestStatusServer::Behaviour behaviour;
     const char *name;
 };
 using B = TestStatusServer::Behaviour;
-constexpr std::array<Named, 12> kNames{{
+constexpr std::array<Named, 16> kNames{{
     {B::Info, "info"},
     {B::OldInfo, "old"},
     {B::OldInfoWithMod, "old-mod"},
@@ -30,6 +32,10 @@ constexpr std::array<Named, 12> kNames{{
     {B::Garbage, "garbage"},
     {B::SplitPacket, "split"},
     {B::OtherPort, "other-port"},
+    {B::OldDetails, "old-details"},
+    {B::OldInfoString, "old-infostring"},
+    {B::OldBoth, "old-both"},
+    {B::OldShort, "old-short"},
 }};
 
 void addText(QByteArray &packet, const QByteArray &text) {
@@ -126,7 +132,7 @@ QByteArray TestStatusServer::infoReply() const {
     return packet;
 }
 
-QByteArray TestStatusServer::oldInfoReply(bool withMod) const {
+QByteArray TestStatusServer::oldInfoReply(bool withMod, bool endsAfterMod) const {
     const Details &d = m_details;
     QByteArray packet = kSingle + 'm';
     addText(packet, "127.0.0.1:" + QByteArray::number(port()));
@@ -150,8 +156,34 @@ QByteArray TestStatusServer::oldInfoReply(bool withMod) const {
         addByte(packet, 0);
         addByte(packet, 1);
     }
+    if (endsAfterMod)
+        return packet;
     addByte(packet, d.vac ? 1 : 0);
     addByte(packet, d.bots);
+    return packet;
+}
+
+QByteArray TestStatusServer::infoStringReply() const {
+    const Details &d = m_details;
+    // The keys in the order the game's first servers sent them; no bots
+    // then, so the key comes only when there are some.
+    QByteArray info = "\\protocol\\" + QByteArray::number(d.protocol);
+    info += "\\address\\127.0.0.1:" + QByteArray::number(port());
+    info += "\\players\\" + QByteArray::number(d.players);
+    info += "\\lan\\0\\max\\" + QByteArray::number(d.maxPlayers);
+    if (d.bots > 0)
+        info += "\\bots\\" + QByteArray::number(d.bots);
+    info += "\\description\\" + d.game;
+    info += "\\hostname\\" + d.name;
+    info += "\\map\\" + d.map;
+    info += QByteArray("\\dedicated\\") + (d.serverType == 'd' ? "1" : "0");
+    info += QByteArray("\\password\\") + (d.password ? "1" : "0");
+    info += "\\proxytarget\\0\\os\\" + QByteArray(1, d.environment == 'l' ? 'l' : 'w');
+    info += "\\gamedir\\" + d.folder;
+    info += QByteArray("\\secure\\") + (d.vac ? "1" : "0");
+    QByteArray packet = kSingle;
+    addText(packet, "infostringresponse");
+    addText(packet, info);
     return packet;
 }
 
@@ -165,8 +197,25 @@ QByteArray TestStatusServer::challengeReply() {
 }
 
 QList<QByteArray> TestStatusServer::repliesTo(const QByteArray &request) {
-    // Anything but an A2S_INFO request goes unanswered, as a real server
-    // ignores what it does not know.
+    // A request the server does not know goes unanswered, as a real server
+    // ignores it.
+    switch (m_behaviour) {
+    case Behaviour::OldDetails:
+        return request == kDetails ? QList<QByteArray>{oldInfoReply(false)} : QList<QByteArray>{};
+    case Behaviour::OldShort:
+        return request == kDetails ? QList<QByteArray>{oldInfoReply(false, true)}
+                                   : QList<QByteArray>{};
+    case Behaviour::OldInfoString:
+        return request == kInfoString ? QList<QByteArray>{infoStringReply()} : QList<QByteArray>{};
+    case Behaviour::OldBoth:
+        if (request == kDetails)
+            return {oldInfoReply(false)};
+        if (request == kInfoString)
+            return {infoStringReply()};
+        return {};
+    default:
+        break;
+    }
     const bool plain = request == kRequest;
     const bool challenged = request.size() == kRequest.size() + 4 && request.startsWith(kRequest);
     if (!plain && !challenged)
@@ -191,7 +240,7 @@ QList<QByteArray> TestStatusServer::repliesTo(const QByteArray &request) {
     case Behaviour::Silent:
         return {};
     case Behaviour::SecondTry:
-        if (m_received.size() < 2)
+        if (m_infoRequests < 2)
             return {};
         return {infoReply()};
     case Behaviour::Truncated: {
@@ -209,6 +258,11 @@ QList<QByteArray> TestStatusServer::repliesTo(const QByteArray &request) {
         addLittleEndian(packet, 1248, 2);
         return {packet + infoReply()};
     }
+    case Behaviour::OldDetails:
+    case Behaviour::OldInfoString:
+    case Behaviour::OldBoth:
+    case Behaviour::OldShort:
+        break;
     }
     return {};
 }
@@ -218,6 +272,8 @@ void TestStatusServer::readRequests() {
         const QNetworkDatagram datagram = m_socket->receiveDatagram();
         const QByteArray request = datagram.data();
         m_received.append(request);
+        if (request.startsWith(kRequest))
+            ++m_infoRequests;
         emit requestReceived(request);
         QUdpSocket *from = m_otherSocket ? m_otherSocket : m_socket;
         for (const QByteArray &reply : repliesTo(request))

@@ -1,7 +1,9 @@
 #pragma once
 
 // A game server as far as the status query sees it, on 127.0.0.1 and a port
-// of the system's choosing, answering A2S_INFO requests the way it is told.
+// of the system's choosing, answering A2S_INFO requests, or the "details"
+// and "infostring" requests of the game's first servers, the way it is
+// told.
 // Its replies are written here byte by byte from the protocol's public
 // description and never with the program's own packet code, so that a
 // reading shared by the reader and this server cannot pass unseen; QStat, a
@@ -43,6 +45,16 @@ public:
         SplitPacket,
         // An 'I' reply, sent from another port than the one asked.
         OtherPort,
+        // Servers of the game's first years, which do not know A2S_INFO:
+        // an 'm' reply to "details" only;
+        OldDetails,
+        // an info string to "infostring" only;
+        OldInfoString,
+        // both, each to its own request;
+        OldBoth,
+        // an 'm' reply to "details" that ends after the mod fields, without
+        // VAC and bots, as the first servers sent it.
+        OldShort,
     };
 
     // What the server says of itself. Texts are bytes, as a server sends
@@ -75,20 +87,24 @@ public:
 
     // Every datagram received, in order, requests or not.
     const QList<QByteArray> &received() const { return m_received; }
-    int requests() const { return int(m_received.size()); }
+    // The A2S_INFO requests received, challenged or not: one a try.
+    int requests() const { return m_infoRequests; }
     // The challenges sent so far, little-endian as on the wire.
     const QList<quint32> &challengesSent() const { return m_challenges; }
 
     // Names for the command line: "info", "old", "old-mod", "both",
     // "challenge", "endless-challenges", "silent", "second-try",
-    // "truncated", "garbage", "split", "other-port".
+    // "truncated", "garbage", "split", "other-port", "old-details",
+    // "old-infostring", "old-both", "old-short".
     static QStringList behaviourNames();
     static std::optional<Behaviour> behaviourFromName(const QString &name);
     static QString behaviourName(Behaviour behaviour);
 
     // The replies themselves, for tests that want the bytes.
     QByteArray infoReply() const;
-    QByteArray oldInfoReply(bool withMod) const;
+    // With the mod block or not; `short` ends it after the mod fields.
+    QByteArray oldInfoReply(bool withMod, bool endsAfterMod = false) const;
+    QByteArray infoStringReply() const;
 
 signals:
     // Before any answer to the request goes out.
@@ -104,5 +120,6 @@ private:
     QUdpSocket *m_socket;
     QUdpSocket *m_otherSocket = nullptr;
     QList<QByteArray> m_received;
+    int m_infoRequests = 0;
     QList<quint32> m_challenges;
 };

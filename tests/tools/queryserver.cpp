@@ -1,8 +1,10 @@
 // A status query server on 127.0.0.1 for end-to-end tests and for the QStat
-// check: answers A2S_INFO requests as the command line says, prints
-// "port N" once it listens, and runs until it is ended.
+// check: answers A2S_INFO requests, or the old "details" and "infostring",
+// as the command line says, prints "port N" once it listens, and runs until
+// it is ended.
 //
 //   queryserver --behaviour info --name "My server" --map crossfire --players 3
+//   queryserver --behaviour old-infostring --protocol 46 --name "First days"
 
 #include "teststatusserver.h"
 
@@ -57,6 +59,10 @@ int main(int argc, char *argv[]) {
         parser.addOption({QString::fromLatin1(count),
                           QStringLiteral("Number of %1 (0 to 255).").arg(QLatin1String(count)),
                           QStringLiteral("n")});
+    parser.addOption({QStringLiteral("protocol"),
+                      QStringLiteral("The network protocol (0 to 255; 46 for the game's first "
+                                     "servers, 48 by default)."),
+                      QStringLiteral("n")});
     parser.addOption({QStringLiteral("port"),
                       QStringLiteral("The port on 127.0.0.1 (default: one the system chooses)."),
                       QStringLiteral("n"), QStringLiteral("0")});
@@ -79,8 +85,9 @@ int main(int argc, char *argv[]) {
     details.version = textOption(parser, QStringLiteral("version"), details.version);
     if (!readCount(parser, QStringLiteral("players"), details.players) ||
         !readCount(parser, QStringLiteral("max-players"), details.maxPlayers) ||
-        !readCount(parser, QStringLiteral("bots"), details.bots)) {
-        std::fprintf(stderr, "counts are numbers from 0 to 255\n");
+        !readCount(parser, QStringLiteral("bots"), details.bots) ||
+        !readCount(parser, QStringLiteral("protocol"), details.protocol)) {
+        std::fprintf(stderr, "counts and the protocol are numbers from 0 to 255\n");
         return 2;
     }
     details.password = parser.isSet(QStringLiteral("password"));

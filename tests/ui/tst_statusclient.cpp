@@ -21,15 +21,15 @@ using Behaviour = TestStatusServer::Behaviour;
 using State = ServerStatus::State;
 using Kind = StatusReply::Kind;
 
-// Everything a check reports, in order.
+// Everything a check reports, in order; one progress step a batch.
 struct Collector {
     explicit Collector(StatusClient &client) {
-        QObject::connect(&client, &StatusClient::statusReady,
-                         [this](const ServerStatus &status) { results.append(status); });
-        QObject::connect(&client, &StatusClient::progress, [this](int done, int total) {
-            progress.append({done, total});
+        QObject::connect(&client, &StatusClient::batchReady, [this](const StatusBatch &batch) {
+            results.append(batch.statuses);
+            batchSizes.append(int(batch.statuses.size()));
+            progress.append({batch.done, batch.total});
+            finished += batch.finished;
         });
-        QObject::connect(&client, &StatusClient::finished, [this] { ++finished; });
     }
     const ServerStatus *result(quint64 key) const {
         for (const ServerStatus &status : results) {
@@ -39,6 +39,7 @@ struct Collector {
         return nullptr;
     }
     QList<ServerStatus> results;
+    QList<int> batchSizes;
     QList<std::pair<int, int>> progress;
     int finished = 0;
 };
@@ -161,7 +162,7 @@ void StatusClientTest::eachServerBehaviour() {
         QCOMPARE(status.reply.maxPlayers, 20);
         QCOMPARE(status.reply.bots, 2);
         QVERIFY(status.reply.password);
-        QVERIFY(status.reply.vac);
+        QCOMPARE(status.reply.vac, std::optional<bool>(true));
         QVERIFY(*status.pingMicroseconds >= 0);
     }
     // What "Remove servers that did not answer" would take.
@@ -211,10 +212,17 @@ void StatusClientTest::aWholeList() {
     QCOMPARE(collector.result(118)->state, State::Answering);
     QCOMPARE(collector.result(121)->reply.kind, Kind::OldInfo);
 
-    QCOMPARE(collector.progress.size(), targets.size() - 1);
+    // Each batch tells how many targets are decided with it, counting every
+    // row of a server asked once.
     QCOMPARE(collector.progress.last(), std::make_pair(int(targets.size()), int(targets.size())));
     for (qsizetype i = 1; i < collector.progress.size(); ++i)
         QVERIFY(collector.progress[i].first > collector.progress[i - 1].first);
+    QCOMPARE(collector.batchSizes.size(), collector.progress.size());
+    int decided = 0;
+    for (qsizetype i = 0; i < collector.progress.size(); ++i) {
+        decided += collector.batchSizes[i];
+        QCOMPARE(collector.progress[i].first, decided);
+    }
 }
 
 // Only loopback texts here: a row that the check wrongly took for an address
@@ -278,7 +286,8 @@ void StatusClientTest::triesAreAWaitApart() {
     QCOMPARE(server->requests(), 3);
 }
 
-// The server's reply leaves 7 ms after the request it answers came in.
+// The server's reply leaves 7 ms after the A2S_INFO request it answers came
+// in; the old queries that come with it take it no time.
 void StatusClientTest::pingRunsFromTheRequestThatGotTheAnswer_data() {
     QTest::addColumn<Behaviour>("behaviour");
     QTest::addColumn<int>("requests");
@@ -294,7 +303,10 @@ void StatusClientTest::pingRunsFromTheRequestThatGotTheAnswer() {
     QVERIFY(server);
     FakeStatusClock clock;
     connect(server.get(), &TestStatusServer::requestReceived, &clock,
-            [&clock] { clock.advanceMs(7); });
+            [&clock](const QByteArray &request) {
+                if (request.startsWith("\xFF\xFF\xFF\xFFTSource Engine Query"))
+                    clock.advanceMs(7);
+            });
     StatusClient client(&clock);
     Collector collector(client);
     client.start({targetFor(1, *server)});
@@ -471,25 +483,34 @@ void StatusClientTest::stopEndsTheCheckAndItRunsAgain() {
     QTRY_COMPARE(silent->requests(), 4);
 }
 
-// A window may stop the check in answer to a result; nothing more comes.
+// A window may stop the check in answer to a result; nothing more comes,
+// and nothing more is sent.
 void StatusClientTest::stopFromAResultSlot() {
     const auto first = startServer(Behaviour::Info);
     const auto second = startServer(Behaviour::Info);
     QVERIFY(first && second);
-    StatusClient client;
-    client.setPacing(quickPacing());
-    int results = 0;
-    connect(&client, &StatusClient::statusReady, &client, [&] {
-        ++results;
+    FakeStatusClock clock;
+    StatusClient client(&clock);
+    // One server a send, so that the second is asked 5 ms after the first.
+    StatusClient::Pacing pacing;
+    pacing.batch = 1;
+    client.setPacing(pacing);
+    int batches = 0;
+    connect(&client, &StatusClient::batchReady, &client, [&] {
+        ++batches;
         client.stop();
     });
     Collector collector(client);
     client.start({targetFor(1, *first), targetFor(1, *first), targetFor(2, *second)});
-    QTRY_COMPARE(results, 1);
-    QTest::qWait(100);
-    QCOMPARE(results, 1);
-    QCOMPARE(collector.finished, 0);
+    QTRY_COMPARE(batches, 1);
+    // Both rows of the first server came in the one batch.
+    QCOMPARE(collector.results.size(), 2);
     QVERIFY(!client.isRunning());
+    clock.advanceMs(5000);
+    settle();
+    QCOMPARE(batches, 1);
+    QCOMPARE(second->requests(), 0);
+    QCOMPARE(collector.finished, 0);
 }
 
 void StatusClientTest::anEmptyListFinishes() {

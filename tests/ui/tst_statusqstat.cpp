@@ -2,6 +2,10 @@
 // it: QStat (quakestat), a client written elsewhere, asks the queryserver
 // program on 127.0.0.1 and must read what the server was told to say.
 //
+// The servers of the game's first years are asked as QStat asks them:
+// "details" with -hls and "infostring" with -hlqs (a query type that QStat's
+// own configuration file defines, so that file is read for it).
+//
 // Allowed for, as QStat 2.17 behaves: given an 'm' and an 'I' reply it reads
 // both, the rules of the first and then of the second (the test server gives
 // the same fields in each); on an 'm' reply without the mod block it reads
@@ -11,6 +15,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -35,11 +40,14 @@ private slots:
     void initTestCase();
     void qstatReadsWhatTheServerSays_data();
     void qstatReadsWhatTheServerSays();
+    void qstatReadsTheOldServers_data();
+    void qstatReadsTheOldServers();
     void qstatTimesOutOnSilence();
 
 private:
     bool startServer(Server &server, const QStringList &arguments);
-    QList<QByteArray> askQStat(const QByteArray &port, bool rules);
+    QList<QByteArray> askQStat(const QByteArray &port, bool rules,
+                               const QString &type = QStringLiteral("-a2s"));
 
     QString m_quakestat;
 };
@@ -65,23 +73,35 @@ bool StatusQStatTest::startServer(Server &server, const QStringList &arguments) 
     return true;
 }
 
-// The lines QStat prints in raw mode, fields apart.
-QList<QByteArray> StatusQStatTest::askQStat(const QByteArray &port, bool rules) {
-    QStringList arguments{QStringLiteral("-nocfg"),
-                          QStringLiteral("-a2s"),
-                          QStringLiteral("127.0.0.1:") + QString::fromLatin1(port),
-                          QStringLiteral("-srcip"),
-                          QStringLiteral("127.0.0.1"),
-                          QStringLiteral("-nnx"),
-                          QStringLiteral("-raw"),
-                          QString(QLatin1Char(kDelimiter)),
-                          QStringLiteral("-retry"),
-                          QStringLiteral("3"),
-                          QStringLiteral("-interval"),
-                          QStringLiteral("0.5")};
+// The lines QStat prints in raw mode, fields apart, for a query of `type`.
+QList<QByteArray> StatusQStatTest::askQStat(const QByteArray &port, bool rules,
+                                            const QString &type) {
+    QProcess qstat;
+    QStringList arguments;
+    // -hlqs is defined in QStat's configuration file, and only there; the
+    // system's file is read, never the user's.
+    QTemporaryDir home;
+    if (type == QLatin1String("-hlqs")) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QSTAT_CONFIG"));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        qstat.setProcessEnvironment(environment);
+    } else {
+        arguments << QStringLiteral("-nocfg");
+    }
+    arguments << QStringList{type,
+                             QStringLiteral("127.0.0.1:") + QString::fromLatin1(port),
+                             QStringLiteral("-srcip"),
+                             QStringLiteral("127.0.0.1"),
+                             QStringLiteral("-nnx"),
+                             QStringLiteral("-raw"),
+                             QString(QLatin1Char(kDelimiter)),
+                             QStringLiteral("-retry"),
+                             QStringLiteral("3"),
+                             QStringLiteral("-interval"),
+                             QStringLiteral("0.5")};
     if (rules)
         arguments << QStringLiteral("-R");
-    QProcess qstat;
     qstat.start(m_quakestat, arguments);
     if (!qstat.waitForFinished(30000)) {
         qstat.kill();
@@ -176,6 +196,85 @@ void StatusQStatTest::qstatReadsWhatTheServerSays() {
         QCOMPARE(rules.value("secure"), QByteArray("1"));
         QCOMPARE(rules.value("bots"), QByteArray::number(bots));
     }
+}
+
+void StatusQStatTest::qstatReadsTheOldServers_data() {
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<int>("players");
+    QTest::addColumn<int>("maxPlayers");
+    // The server keeps silent to this query.
+    QTest::addColumn<bool>("silent");
+
+    const QByteArray plain = "First days [EU] #1";
+    const QByteArray utf8 = "Caf\xc3\xa9 \xe2\x98\x85 [EU]";
+    QTest::newRow("-hls, details only") << "old-details"
+                                        << "-hls" << utf8 << "crossfire" << 3 << 16 << false;
+    QTest::newRow("-hls, m without VAC and bots") << "old-short"
+                                                  << "-hls" << plain << "bounce" << 0 << 8 << false;
+    QTest::newRow("-hls, both, A2S_INFO not") << "old-both"
+                                              << "-hls" << plain << "datacore" << 12 << 32 << false;
+    QTest::newRow("-hlqs, info string only") << "old-infostring"
+                                             << "-hlqs" << plain << "stalkyard" << 5 << 12 << false;
+    QTest::newRow("-hlqs, both, A2S_INFO not")
+        << "old-both"
+        << "-hlqs" << plain << "boot_camp" << 1 << 10 << false;
+    // Each old server answers its own question only.
+    QTest::newRow("-hls, info string only: silent")
+        << "old-infostring"
+        << "-hls" << plain << "crossfire" << 3 << 16 << true;
+    QTest::newRow("-hlqs, details only: silent")
+        << "old-details"
+        << "-hlqs" << plain << "crossfire" << 3 << 16 << true;
+    QTest::newRow("-a2s, both old questions: silent")
+        << "old-both"
+        << "-a2s" << plain << "crossfire" << 3 << 16 << true;
+}
+
+void StatusQStatTest::qstatReadsTheOldServers() {
+    QFETCH(QString, behaviour);
+    QFETCH(QString, type);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, map);
+    QFETCH(int, players);
+    QFETCH(int, maxPlayers);
+    QFETCH(bool, silent);
+
+    Server server;
+    QVERIFY(
+        startServer(server, {QStringLiteral("--behaviour"), behaviour, QStringLiteral("--protocol"),
+                             QStringLiteral("46"), QStringLiteral("--name-hex"),
+                             QString::fromLatin1(name.toHex()), QStringLiteral("--map"), map,
+                             QStringLiteral("--players"), QString::number(players),
+                             QStringLiteral("--max-players"), QString::number(maxPlayers),
+                             QStringLiteral("--bots"), QStringLiteral("0")}));
+    const QList<QByteArray> lines = askQStat(server.port, !silent, type);
+    const QByteArray kind = type.mid(1).toUpper().toLatin1();
+    const QByteArray address = "127.0.0.1:" + server.port;
+    if (silent) {
+        QCOMPARE(lines, QList<QByteArray>{kind + kDelimiter + address + kDelimiter + "TIMEOUT"});
+        return;
+    }
+    QCOMPARE(lines.size(), 2);
+    const QList<QByteArray> fields = lines[0].split(kDelimiter);
+    QVERIFY2(fields.size() >= 6, lines[0].constData());
+    QCOMPARE(fields[0], kind);
+    QCOMPARE(fields[1], address);
+    QCOMPARE(fields[2].toHex(' '), name.toHex(' '));
+    QCOMPARE(fields[3], map.toUtf8());
+    QCOMPARE(fields[4].toInt(), maxPlayers);
+    QCOMPARE(fields[5].toInt(), players);
+
+    QHash<QByteArray, QByteArray> rules;
+    for (const QByteArray &rule : lines[1].split(kDelimiter)) {
+        const qsizetype equals = rule.indexOf('=');
+        if (equals > 0)
+            rules.insert(rule.left(equals), rule.mid(equals + 1));
+    }
+    QCOMPARE(rules.value("protocol"), QByteArray("46"));
+    QCOMPARE(rules.value("gamedir"), QByteArray("valve"));
 }
 
 void StatusQStatTest::qstatTimesOutOnSilence() {

@@ -4,6 +4,7 @@
 // in the middle of a check. Every row of every list here is either one of
 // this test's own servers or an address that is never asked.
 
+#include "fakestatusclock.h"
 #include "scripteddialogs.h"
 #include "testgamefolder.h"
 #include "teststatusserver.h"
@@ -64,7 +65,13 @@ Details named(const QByteArray &name, const QByteArray &map = "crossfire") {
 struct StatusFixture {
     MainWindowFixture main;
     std::vector<std::unique_ptr<TestStatusServer>> servers;
+    std::unique_ptr<FakeStatusClock> clock;
     std::unique_ptr<StatusWindow> window;
+
+    ~StatusFixture() {
+        // The window's client runs on the clock.
+        window.reset();
+    }
 
     // Starts a server and gives the row that names it.
     ServerEntry serverRow(Behaviour behaviour, const QString &name = kAdded,
@@ -80,6 +87,16 @@ struct StatusFixture {
         window = std::make_unique<StatusWindow>(*main.window->model(), *main.window->undoBuffer(),
                                                 *main.dialogs, main.window.get());
         window->client().setPacing(quickPacing());
+    }
+
+    // The same, with the check on a clock whose time moves only when the
+    // test says, at the program's own pacing.
+    void loadOnTheFakeClock(const ServerEntries &rows) {
+        main.loadFavourites(rows);
+        clock = std::make_unique<FakeStatusClock>();
+        window = std::make_unique<StatusWindow>(*main.window->model(), *main.window->undoBuffer(),
+                                                *main.dialogs, main.window.get(),
+                                                new StatusClient(clock.get()));
     }
 
     bool checkAndWait() {
@@ -156,6 +173,7 @@ private slots:
     void eachRowShowsWhatItsServerSays_data();
     void eachRowShowsWhatItsServerSays();
     void theCountIsInRowsOfTheList();
+    void theCountFollowsRowsTakenOutAndAddedDuringACheck();
     void sortsByAnyColumnWhileTheListKeepsItsOrder();
     void removeSilentAsksAndOneUndoBringsThemBack_data();
     void removeSilentAsksAndOneUndoBringsThemBack();
@@ -164,6 +182,8 @@ private slots:
     void ownNamesOfTheAddedRowsOnly();
     void ownNamesOfTheSelectedRows();
     void copyAddressAndRows();
+    void controlCharactersReachNoCellNorName();
+    void oldServersAreTreatedLikeNewOnes();
     void followsTheListWithoutAskingAgain();
     void stopAndCheckAgain();
     void theMenuOpensOneWindowAndTheMainWindowClosesIt();
@@ -175,7 +195,7 @@ void StatusWindowTest::eachRowShowsWhatItsServerSays_data() {
     QTest::addColumn<bool>("hasServer");
     QTest::addColumn<Behaviour>("behaviour");
     QTest::addColumn<Details>("details");
-    // Status, players, map, game, server's name, password, VAC.
+    // Status, players, map, game, server's name, password, VAC, protocol.
     QTest::addColumn<QStringList>("cells");
 
     Details twoBots = named("Alpha \"LAN\"", "crossfire");
@@ -186,34 +206,69 @@ void StatusWindowTest::eachRowShowsWhatItsServerSays_data() {
     QTest::newRow("I, two bots, password")
         << true << Behaviour::Info << twoBots
         << QStringList{"answering",     "3/16 (2 bots)", "crossfire", "Half-Life",
-                       "Alpha \"LAN\"", "yes",           "yes"};
+                       "Alpha \"LAN\"", "yes",           "yes",       "48"};
     Details oneBot = named("Bravo", "stalkyard");
     oneBot.bots = 1;
     oneBot.vac = false;
     QTest::newRow("I, one bot, no VAC")
         << true << Behaviour::Info << oneBot
-        << QStringList{"answering", "3/16 (1 bot)", "stalkyard", "Half-Life", "Bravo", "no", "no"};
+        << QStringList{"answering", "3/16 (1 bot)", "stalkyard", "Half-Life",
+                       "Bravo",     "no",           "no",        "48"};
     Details old = named("Old timer", "bounce");
     old.players = 0;
     old.maxPlayers = 8;
     old.bots = 0;
     old.game = "";
+    old.protocol = 47;
     QTest::newRow("m, no bots, no game text: the folder")
         << true << Behaviour::OldInfo << old
-        << QStringList{"answering", "0/8", "bounce", "valve", "Old timer", "no", "yes"};
+        << QStringList{"answering", "0/8", "bounce", "valve", "Old timer", "no", "yes", "47"};
     QTest::newRow("challenge first")
         << true << Behaviour::Challenge << named("Charlie")
         << QStringList{"answering", "3/16 (1 bot)", "crossfire", "Half-Life",
-                       "Charlie",   "no",           "yes"};
+                       "Charlie",   "no",           "yes",       "48"};
+
+    // Servers of the game's first years, which do not know A2S_INFO.
+    Details firstDays = named("First days", "crossfire");
+    firstDays.protocol = 46;
+    firstDays.players = 2;
+    firstDays.maxPlayers = 12;
+    firstDays.bots = 0;
+    QTest::newRow("details only") << true << Behaviour::OldDetails << firstDays
+                                  << QStringList{"answering",  "2/12", "crossfire", "Half-Life",
+                                                 "First days", "no",   "yes",       "46"};
+    // Without VAC and bots: VAC unknown, not "no", and no bots to tell of.
+    Details shortReply = named("Short", "bounce");
+    shortReply.protocol = 46;
+    shortReply.bots = 2;
+    QTest::newRow("m without VAC and bots")
+        << true << Behaviour::OldShort << shortReply
+        << QStringList{"answering", "3/16", "bounce", "Half-Life", "Short", "no", "", "46"};
+    Details infoString = named("Info \"string\"", "boot_camp");
+    infoString.protocol = 46;
+    infoString.bots = 0;
+    infoString.password = true;
+    infoString.vac = false;
+    infoString.folder = "tfc";
+    infoString.game = "Team Fortress Classic";
+    QTest::newRow("info string only")
+        << true << Behaviour::OldInfoString << infoString
+        << QStringList{"answering",       "3/16", "boot_camp", "Team Fortress Classic",
+                       "Info \"string\"", "yes",  "no",        "46"};
+    QTest::newRow("details and info string, A2S_INFO not")
+        << true << Behaviour::OldBoth << firstDays
+        << QStringList{"answering",  "2/12", "crossfire", "Half-Life",
+                       "First days", "no",   "yes",       "46"};
+
     QTest::newRow("silent") << true << Behaviour::Silent << Details()
-                            << QStringList{"no answer", "", "", "", "", "", ""};
+                            << QStringList{"no answer", "", "", "", "", "", "", ""};
     QTest::newRow("garbage") << true << Behaviour::Garbage << Details()
-                             << QStringList{"bad reply", "", "", "", "", "", ""};
+                             << QStringList{"bad reply", "", "", "", "", "", "", ""};
     QTest::newRow("split packet") << true << Behaviour::SplitPacket << Details()
-                                  << QStringList{"bad reply", "", "", "", "", "", ""};
+                                  << QStringList{"bad reply", "", "", "", "", "", "", ""};
     QTest::newRow("not an address to ask")
         << false << Behaviour::Info << Details()
-        << QStringList{"cannot be asked", "", "", "", "", "", ""};
+        << QStringList{"cannot be asked", "", "", "", "", "", "", ""};
 }
 
 void StatusWindowTest::eachRowShowsWhatItsServerSays() {
@@ -233,7 +288,7 @@ void StatusWindowTest::eachRowShowsWhatItsServerSays() {
     const QStringList shown{f.cell(0, Col::Status),     f.cell(0, Col::Players),
                             f.cell(0, Col::Map),        f.cell(0, Col::Game),
                             f.cell(0, Col::ServerName), f.cell(0, Col::Password),
-                            f.cell(0, Col::Vac)};
+                            f.cell(0, Col::Vac),        f.cell(0, Col::Protocol)};
     QCOMPARE(shown, cells);
     // A ping in whole milliseconds for an answer, none otherwise.
     bool isNumber = false;
@@ -259,6 +314,50 @@ void StatusWindowTest::theCountIsInRowsOfTheList() {
              (QStringList{"answering", "no answer", "bad reply", "cannot be asked", "answering"}));
     QCOMPARE(f.window->countLabel()->text(),
              QStringLiteral("5 of 5 checked: 2 answering, 1 no answer, 1 bad reply"));
+}
+
+// The rows the table holds are the ones counted, whatever the list did
+// while the check ran: a row taken out counts no more, and a row added is
+// one not checked.
+void StatusWindowTest::theCountFollowsRowsTakenOutAndAddedDuringACheck() {
+    StatusFixture f;
+    const ServerEntry alpha = f.serverRow(Behaviour::Info, "Alpha");
+    const ServerEntry silent = f.serverRow(Behaviour::Silent, "Silent");
+    const ServerEntry bravo = f.serverRow(Behaviour::Info, "Bravo");
+    f.loadOnTheFakeClock({alpha, silent, bravo});
+    f.window->showAndCheck();
+    QTRY_COMPARE(f.column(Col::Status), (QStringList{"answering", "checking", "answering"}));
+    QCOMPARE(f.window->countLabel()->text(), QStringLiteral("2 of 3 checked"));
+
+    ServerListModel &list = *f.main.window->model();
+    QVERIFY(f.main.window->undoBuffer()->prepundo());
+    list.appendEntry(kNotAsked);
+    // The window follows at the next turn of the event loop.
+    QCoreApplication::processEvents();
+    QCOMPARE(f.window->countLabel()->text(), QStringLiteral("2 of 4 checked"));
+    QVERIFY(f.main.window->undoBuffer()->prepundo());
+    list.removeEntry(3);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.window->countLabel()->text(), QStringLiteral("1 of 3 checked"));
+    QCOMPARE(f.window->progressBar()->maximum(), 3);
+    QCOMPARE(f.window->progressBar()->value(), 1);
+
+    // The silent server's three tries of a second each.
+    f.clock->advanceMs(3000);
+    QVERIFY(f.waitForTheCheck());
+    QCOMPARE(f.column(Col::Status), (QStringList{"answering", "no answer", "not checked"}));
+    QCOMPARE(f.window->countLabel()->text(),
+             QStringLiteral("2 of 3 checked: 1 answering, 1 no answer"));
+    QCOMPARE(f.window->progressBar()->value(), 2);
+
+    // Undo brings the answering row back with its result.
+    f.undo();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.column(Col::Status),
+             (QStringList{"answering", "no answer", "answering", "not checked"}));
+    QCOMPARE(f.window->countLabel()->text(),
+             QStringLiteral("3 of 4 checked: 2 answering, 1 no answer"));
+    QCOMPARE(f.servers.at(1)->requests(), 3);
 }
 
 void StatusWindowTest::sortsByAnyColumnWhileTheListKeepsItsOrder() {
@@ -451,7 +550,91 @@ void StatusWindowTest::copyAddressAndRows() {
     QCOMPARE(QGuiApplication::clipboard()->text(), two.address + ':' + two.port);
     QTest::keyClick(f.window->table(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(),
-             QStringLiteral("Two\t%1:%2\tno answer\t\t\t\t\t\t\t").arg(two.address, two.port));
+             QStringLiteral("Two\t%1:%2\tno answer\t\t\t\t\t\t\t\t").arg(two.address, two.port));
+}
+
+// A server's texts and a row's own name, whatever control characters they
+// carry, stay one line in their cells, and a copied row has its eleven
+// fields; the name a server gives is stored without them.
+void StatusWindowTest::controlCharactersReachNoCellNorName() {
+    StatusFixture f;
+    Details odd = named("Bell\x07"
+                        "and\x1b[31mescape\ttab",
+                        "de_\x01"
+                        "dust");
+    odd.game = "Half\x0bLife";
+    const ServerEntry row = f.serverRow(Behaviour::Info, kAdded, odd);
+    const ServerEntry old = f.serverRow(Behaviour::OldInfoString, "Tabbed\tname", odd);
+    f.load({row, old});
+    QVERIFY(f.checkAndWait());
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(f.cell(i, Col::ServerName), QStringLiteral("Bell and [31mescape tab"));
+        QCOMPARE(f.cell(i, Col::Map), QStringLiteral("de_ dust"));
+        QCOMPARE(f.cell(i, Col::Game), QStringLiteral("Half Life"));
+    }
+    QCOMPARE(f.cell(1, Col::Name), QStringLiteral("Tabbed name"));
+
+    f.select({0, 1});
+    f.window->copyRows();
+    const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    for (const QString &line : lines)
+        QCOMPARE(line.split(u'\t').size(), int(Col::ColumnCount));
+
+    f.window->useOwnNames();
+    QCOMPARE(f.main.rows().at(0).name, QStringLiteral("Bell and [31mescape tab"));
+    f.select({1});
+    f.window->useOwnNamesForSelected();
+    QCOMPARE(f.main.rows().at(1).name, QStringLiteral("Bell and [31mescape tab"));
+}
+
+// Servers of the game's first years answer the old questions only; the
+// commands treat them as they treat current servers.
+void StatusWindowTest::oldServersAreTreatedLikeNewOnes() {
+    StatusFixture f;
+    Details era = named("First days");
+    era.protocol = 46;
+    const ServerEntries rows{f.serverRow(Behaviour::OldInfoString, kAdded, named("Infostring")),
+                             f.serverRow(Behaviour::Silent, kAdded),
+                             f.serverRow(Behaviour::OldDetails, kAdded, named("Details")),
+                             f.serverRow(Behaviour::OldShort, "Mine", named("Short")),
+                             f.serverRow(Behaviour::OldBoth, kAdded, era),
+                             f.serverRow(Behaviour::Info, kAdded, named("Current"))};
+    f.load(rows);
+    QVERIFY(f.checkAndWait());
+    QCOMPARE(f.column(Col::Status), (QStringList{"answering", "no answer", "answering", "answering",
+                                                 "answering", "answering"}));
+    QCOMPARE(f.column(Col::ServerName),
+             (QStringList{"Infostring", "", "Details", "Short", "First days", "Current"}));
+    QCOMPARE(f.window->countLabel()->text(),
+             QStringLiteral("6 of 6 checked: 5 answering, 1 no answer"));
+
+    // Only the silent server goes.
+    f.main.dialogs->answers.enqueue(QMessageBox::Yes);
+    f.window->removeSilent();
+    QCOMPARE(f.main.dialogs->shown.size(), 1);
+    QCOMPARE(f.main.dialogs->shown.first().text,
+             QStringLiteral("Remove the server that did not answer from the list? "
+                            "You can undo this."));
+    ServerEntries left = rows;
+    left.removeAt(1);
+    QCOMPARE(f.main.rows(), left);
+
+    // The rows still named by the finder take the names the servers give,
+    // the info string's "hostname" among them.
+    QCoreApplication::processEvents();
+    QVERIFY(f.window->ownNamesButton()->isEnabled());
+    f.window->ownNamesButton()->click();
+    QStringList names;
+    for (const ServerEntry &entry : f.main.rows())
+        names.append(entry.name);
+    QCOMPARE(names, (QStringList{"Infostring", "Details", "Mine", "First days", "Current"}));
+
+    f.select({2});
+    QVERIFY(f.window->selectedNamesButton()->isEnabled());
+    f.window->selectedNamesButton()->click();
+    QCOMPARE(f.main.rows().at(2).name, QStringLiteral("Short"));
+    QCOMPARE(f.main.dialogs->unscripted, 0);
 }
 
 void StatusWindowTest::followsTheListWithoutAskingAgain() {

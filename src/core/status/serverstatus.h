@@ -10,7 +10,7 @@
 // own: the check hands it back untouched so that a window can find the row.
 struct ServerStatus {
     enum class State {
-        // A complete 'I' or 'm' reply came; `reply` holds it.
+        // A whole 'I', 'm' or info-string reply came; `reply` holds it.
         Answering,
         // Nothing came back from any try.
         NoAnswer,
@@ -26,7 +26,8 @@ struct ServerStatus {
     State state = State::NoAnswer;
     // From sending the request that got the answer to receiving it.
     std::optional<qint64> pingMicroseconds;
-    // How many requests went to the server, challenged ones included.
+    // How many tries went to the server, challenged ones included. Each try
+    // is one request of each kind the server may know.
     int requests = 0;
     StatusReply reply;
 

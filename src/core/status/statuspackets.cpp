@@ -2,6 +2,8 @@
 
 #include "core/text/codepage.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -14,6 +16,11 @@ constexpr char kRequestType = 'T';
 constexpr char kChallengeType = 'A';
 constexpr char kInfoType = 'I';
 constexpr char kOldInfoType = 'm';
+constexpr char kInfoStringType = 'i';
+
+constexpr char kDetailsWord[] = "details";
+constexpr char kInfoStringWord[] = "infostring";
+constexpr char kInfoStringReplyWord[] = "infostringresponse";
 
 // The Ship's servers put three more bytes before the version.
 constexpr int kTheShipAppId = 2400;
@@ -46,6 +53,12 @@ public:
     // The bytes up to the next zero byte, which is skipped. A text with no
     // zero byte before the end of the packet is a failed read.
     QString text() {
+        const QByteArrayView bytes = rawText();
+        return m_ok ? StatusPackets::replyText(bytes) : QString();
+    }
+
+    // The same as bytes, undecoded.
+    QByteArrayView rawText() {
         if (!m_ok)
             return {};
         const qsizetype left = m_packet.size() - m_pos;
@@ -58,7 +71,7 @@ public:
         const qsizetype length = static_cast<const char *>(zero) - (m_packet.data() + m_pos);
         const QByteArrayView bytes = m_packet.sliced(m_pos, length);
         m_pos += length + 1;
-        return StatusPackets::decodeText(bytes);
+        return bytes;
     }
 
 private:
@@ -166,11 +179,170 @@ StatusReply parseOldInfo(QByteArrayView packet) {
         reply.modServerOnly = in.byte() != 0;
         reply.modOwnDll = in.byte() != 0;
     }
+    if (!in.ok())
+        return rejected(StatusReply::Fault::CutShort);
+    // Servers of the first years end here; VAC came later, and the bots'
+    // count with it.
+    if (in.atEnd())
+        return reply;
     reply.vac = in.byte() != 0;
     reply.bots = in.byte();
     if (!in.ok())
         return rejected(StatusReply::Fault::CutShort);
     return reply;
+}
+
+// A count or a protocol in an info string: one to three ASCII digits, up to
+// 255, as the other replies carry them in a byte. Anything else is no
+// number the program believes.
+std::optional<int> smallNumber(QByteArrayView value) {
+    if (value.isEmpty() || value.size() > 3)
+        return std::nullopt;
+    int number = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    if (number > 255)
+        return std::nullopt;
+    return number;
+}
+
+// The keys of an info string that the status shows.
+enum class InfoKey {
+    Hostname,
+    Map,
+    GameDir,
+    Description,
+    Address,
+    Players,
+    Max,
+    Bots,
+    Protocol,
+    Password,
+    Secure,
+    Dedicated,
+    Os,
+    Count
+};
+
+std::optional<InfoKey> infoKey(QByteArrayView key) {
+    static constexpr const char *kNames[int(InfoKey::Count)] = {
+        "hostname", "map",      "gamedir",  "description", "address",   "players", "max",
+        "bots",     "protocol", "password", "secure",      "dedicated", "os"};
+    for (int i = 0; i < int(InfoKey::Count); ++i) {
+        if (key == QByteArrayView(kNames[i]))
+            return InfoKey(i);
+    }
+    return std::nullopt;
+}
+
+// One key of an info string and what it fills. A key that comes again
+// changes nothing: the engine's own lookup takes the first.
+void takeInfoValue(QByteArrayView keyText, QByteArrayView value, StatusReply &reply,
+                   quint32 &seen) {
+    const std::optional<InfoKey> key = infoKey(keyText);
+    if (!key)
+        return;
+    const quint32 bit = 1u << int(*key);
+    if (seen & bit)
+        return;
+    seen |= bit;
+    const std::optional<int> number = smallNumber(value);
+    switch (*key) {
+    case InfoKey::Hostname:
+        reply.name = StatusPackets::replyText(value);
+        break;
+    case InfoKey::Map:
+        reply.map = StatusPackets::replyText(value);
+        break;
+    case InfoKey::GameDir:
+        reply.folder = StatusPackets::replyText(value);
+        break;
+    case InfoKey::Description:
+        reply.game = StatusPackets::replyText(value);
+        break;
+    case InfoKey::Address:
+        reply.reportedAddress = StatusPackets::replyText(value);
+        break;
+    case InfoKey::Players:
+        reply.players = number.value_or(0);
+        break;
+    case InfoKey::Max:
+        reply.maxPlayers = number.value_or(0);
+        break;
+    case InfoKey::Bots:
+        reply.bots = number.value_or(0);
+        break;
+    case InfoKey::Protocol:
+        reply.protocol = number.value_or(0);
+        break;
+    case InfoKey::Password:
+        reply.password = number.value_or(0) != 0;
+        break;
+    case InfoKey::Secure:
+        if (number)
+            reply.vac = *number != 0;
+        break;
+    case InfoKey::Dedicated:
+        if (number)
+            reply.serverType = *number != 0 ? 'd' : 'l';
+        break;
+    case InfoKey::Os:
+        // One letter, as the environment byte of the other replies.
+        if (value.size() == 1 && std::isalpha(static_cast<unsigned char>(value[0])))
+            reply.environment = value[0];
+        break;
+    case InfoKey::Count:
+        break;
+    }
+}
+
+// FF FF FF FF "infostringresponse" 00, then "\key\value\key\value..." and a
+// zero byte. Keys come in any order and any may be missing; the ones the
+// status does not show are passed over. A key left without its value (a
+// backslash at the very end is one) is dropped; a value that should be a
+// number and is not leaves its field unknown.
+StatusReply parseInfoString(FieldReader &in) {
+    const QByteArrayView info = in.rawText();
+    if (!in.ok())
+        return rejected(StatusReply::Fault::CutShort);
+    StatusReply reply;
+    reply.kind = StatusReply::Kind::InfoString;
+    quint32 seen = 0;
+    int keys = 0;
+    qsizetype at = info.startsWith('\\') ? 1 : 0;
+    while (at < info.size()) {
+        const qsizetype keyEnd = info.indexOf('\\', at);
+        if (keyEnd < 0)
+            break;
+        qsizetype valueEnd = info.indexOf('\\', keyEnd + 1);
+        if (valueEnd < 0)
+            valueEnd = info.size();
+        if (++keys > StatusPackets::kMaxInfoKeys)
+            return rejected(StatusReply::Fault::TooManyKeys);
+        takeInfoValue(info.sliced(at, keyEnd - at), info.sliced(keyEnd + 1, valueEnd - keyEnd - 1),
+                      reply, seen);
+        at = valueEnd + 1;
+    }
+    return reply;
+}
+
+// The packets whose type is a word: "infostringresponse" and its zero byte.
+StatusReply parseWordReply(QByteArrayView packet) {
+    FieldReader in(packet, kHeaderLength);
+    const QByteArrayView word = in.rawText();
+    if (!in.ok()) {
+        // The word itself cut short, or a packet of some other kind.
+        const QByteArrayView rest = packet.sliced(kHeaderLength);
+        return QByteArrayView(kInfoStringReplyWord).startsWith(rest)
+                   ? rejected(StatusReply::Fault::CutShort)
+                   : rejected(StatusReply::Fault::UnknownType);
+    }
+    if (word != QByteArrayView(kInfoStringReplyWord))
+        return rejected(StatusReply::Fault::UnknownType);
+    return parseInfoString(in);
 }
 
 } // namespace
@@ -187,6 +359,14 @@ QByteArray infoRequest(std::optional<quint32> challenge) {
             request += char((*challenge >> (8 * i)) & 0xFF);
     }
     return request;
+}
+
+QByteArray detailsRequest() {
+    return QByteArray(kSinglePacket, kHeaderLength) + kDetailsWord + '\0';
+}
+
+QByteArray infoStringRequest() {
+    return QByteArray(kSinglePacket, kHeaderLength) + kInfoStringWord + '\0';
 }
 
 StatusReply parseReply(QByteArrayView packet) {
@@ -211,6 +391,8 @@ StatusReply parseReply(QByteArrayView packet) {
         return parseInfo(packet);
     case kOldInfoType:
         return parseOldInfo(packet);
+    case kInfoStringType:
+        return parseWordReply(packet);
     default:
         return rejected(StatusReply::Fault::UnknownType);
     }
@@ -267,6 +449,22 @@ QString decodeText(QByteArrayView bytes) {
             --cut;
         text.truncate(cut);
     }
+    return text;
+}
+
+QString replyText(QByteArrayView bytes) {
+    return withoutControls(decodeText(bytes));
+}
+
+QString withoutControls(QString text) {
+    const auto isControl = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+    };
+    // Most texts have none; those are handed back without a copy.
+    if (std::none_of(text.cbegin(), text.cend(), isControl))
+        return text;
+    std::replace_if(text.begin(), text.end(), isControl, QChar(u' '));
     return text;
 }
 

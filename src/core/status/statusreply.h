@@ -7,7 +7,9 @@
 
 // What one datagram from a server says of it, as StatusPackets::parseReply
 // reads it. Only the fields of the kind read are filled; a rejected packet
-// leaves everything at its default.
+// leaves everything at its default. No text holds a control character: the
+// reader turns each into a space, so a text can go into a table cell, a
+// copied row or a saved name as it is.
 struct StatusReply {
     enum class Kind {
         Rejected,
@@ -15,8 +17,12 @@ struct StatusReply {
         Challenge,
         // FF FF FF FF 49 ('I'), what current servers send.
         Info,
-        // FF FF FF FF 6D ('m'), what older GoldSrc servers send.
+        // FF FF FF FF 6D ('m'), what older GoldSrc servers send, to A2S_INFO
+        // and to "details".
         OldInfo,
+        // FF FF FF FF "infostringresponse" 00, the answer of the game's
+        // first servers (network protocol 46) to "infostring".
+        InfoString,
     };
     // Why a packet was rejected, so that a test can tell a cut-short reply
     // from one that was never a reply.
@@ -30,6 +36,8 @@ struct StatusReply {
         UnknownType,
         // The type is known but a field runs past the end of the packet.
         CutShort,
+        // An info string with more keys than any server sends.
+        TooManyKeys,
     };
 
     Kind kind = Kind::Rejected;
@@ -46,12 +54,15 @@ struct StatusReply {
     QString game;
     // 'I' only: the game's version text.
     QString version;
-    // 'm' only: the address the server believes it has.
+    // 'm' and info string: the address the server believes it has.
     QString reportedAddress;
 
     int players = 0;
     int maxPlayers = 0;
     int bots = 0;
+    // The network protocol: 46 for the game's first servers, 47 and 48 for
+    // later ones. 0 when an info string gives none that is a number; no
+    // server of any era uses 0.
     int protocol = 0;
     // 'I' only.
     int appId = 0;
@@ -61,7 +72,9 @@ struct StatusReply {
     char serverType = 0;
     char environment = 0;
     bool password = false;
-    bool vac = false;
+    // Unknown when an 'm' reply ends after the mod fields, as servers of the
+    // first years send it, or an info string has no "secure" key.
+    std::optional<bool> vac;
 
     // 'm' only, when the mod flag is 1: the mod's web site, its download
     // address, version and size in bytes.
@@ -81,5 +94,8 @@ struct StatusReply {
     QString keywords;
     std::optional<quint64> gameId;
 
-    bool isInfo() const { return kind == Kind::Info || kind == Kind::OldInfo; }
+    // A reply that tells what the server is running: the server answers.
+    bool isInfo() const {
+        return kind == Kind::Info || kind == Kind::OldInfo || kind == Kind::InfoString;
+    }
 };

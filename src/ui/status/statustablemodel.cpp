@@ -1,6 +1,7 @@
 #include "ui/status/statustablemodel.h"
 
 #include "core/status/queryaddress.h"
+#include "core/status/statuspackets.h"
 #include "ui/serverlist/serverlistmodel.h"
 
 #include <limits>
@@ -12,15 +13,13 @@ namespace {
 // not spend the check re-sorting.
 constexpr int kShowIntervalMs = 50;
 
-// Table cells hold one line; a name can carry a line break.
-QString oneLine(QString text) {
-    text.replace(u'\r', u' ');
-    text.replace(u'\n', u' ');
-    return text;
-}
-
 QString yesNo(bool value) {
     return value ? StatusTableModel::tr("yes") : StatusTableModel::tr("no");
+}
+
+// Empty when the server did not say.
+QString yesNoOrUnknown(std::optional<bool> value) {
+    return value ? yesNo(*value) : QString();
 }
 
 int stateRank(const ServerStatus &status) {
@@ -99,15 +98,26 @@ StatusTableModel::StatusTableModel(ServerListModel &list, QObject *parent)
     // The list adds, removes, resets and changes rows; it never moves them.
     connect(&list, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
-    connect(&list, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+    connect(&list, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                countRows(first, last, +1);
+                endInsertRows();
+            });
     connect(&list, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) { beginRemoveRows({}, first, last); });
+            [this](const QModelIndex &, int first, int last) {
+                countRows(first, last, -1);
+                beginRemoveRows({}, first, last);
+            });
     connect(&list, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
     connect(&list, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(&list, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    connect(&list, &QAbstractItemModel::modelReset, this, [this] {
+        m_countsStale = true;
+        endResetModel();
+    });
     // A changed address or port changes the row's result, so the whole row.
     connect(&list, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                m_countsStale = true;
                 emit dataChanged(index(topLeft.row(), 0),
                                  index(bottomRight.row(), ColumnCount - 1));
             });
@@ -179,8 +189,11 @@ QVariant StatusTableModel::data(const QModelIndex &index, int role) const {
 
 QVariant StatusTableModel::display(int row, int column) const {
     const ServerEntry &entry = entryAt(row);
+    // A cell holds one line, and a tab would split a copied row: the list's
+    // names are the user's, but a name pasted or imported can carry either.
+    // The replies' texts come without them.
     if (column == Name)
-        return oneLine(entry.name);
+        return StatusPackets::withoutControls(entry.name);
     if (column == Address)
         return addressText(row);
     const Result *result = resultOf(row);
@@ -208,11 +221,13 @@ QVariant StatusTableModel::display(int row, int column) const {
     case Game:
         return reply.game.isEmpty() ? reply.folder : reply.game;
     case ServerName:
-        return oneLine(reply.name);
+        return reply.name;
     case Password:
         return yesNo(reply.password);
     case Vac:
-        return yesNo(reply.vac);
+        return yesNoOrUnknown(reply.vac);
+    case Protocol:
+        return reply.protocol > 0 ? QString::number(reply.protocol) : QString();
     default:
         return QString();
     }
@@ -242,14 +257,21 @@ QVariant StatusTableModel::sortKey(int row, int column) const {
     case Password:
         return answering ? int(result->status.reply.password) : -1;
     case Vac:
-        return answering ? int(result->status.reply.vac) : -1;
+        return answering && result->status.reply.vac ? int(*result->status.reply.vac) : -1;
+    case Protocol:
+        return answering ? result->status.reply.protocol : -1;
     default:
         return {};
     }
 }
 
 QVariant StatusTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::ToolTipRole && section == Protocol)
+        return tr("The server's network protocol: 46 for servers of the game's first years, "
+                  "which only its first versions can join; 47 or 48 for later ones.");
+    if (role != Qt::DisplayRole)
         return {};
     switch (section) {
     case Name:
@@ -272,6 +294,8 @@ QVariant StatusTableModel::headerData(int section, Qt::Orientation orientation, 
         return tr("Password");
     case Vac:
         return tr("VAC");
+    case Protocol:
+        return tr("Protocol");
     default:
         return {};
     }
@@ -280,22 +304,18 @@ QVariant StatusTableModel::headerData(int section, Qt::Orientation orientation, 
 StatusTargets StatusTableModel::beginCheck() {
     showPendingResults();
     m_checkKeys.clear();
-    m_checkRows.clear();
     StatusTargets targets;
-    QHash<Key, int> targetOf;
+    QSet<Key> asked;
     for (const ServerEntry &entry : m_list.entries()) {
         const Key key = keyOf(entry);
-        const auto found = targetOf.constFind(key);
-        if (found != targetOf.constEnd()) {
-            ++m_checkRows[*found];
+        if (asked.contains(key))
             continue;
-        }
-        targetOf.insert(key, int(m_checkKeys.size()));
+        asked.insert(key);
         targets.append({quint64(m_checkKeys.size()), entry.address, entry.port});
         m_checkKeys.append(key);
-        m_checkRows.append(1);
         m_results.insert(key, Result{RowState::Checking, {}});
     }
+    m_countsStale = true;
     resultColumnsChanged(0, rowCount() - 1);
     emit resultsChanged();
     return targets;
@@ -305,14 +325,20 @@ void StatusTableModel::addResult(const ServerStatus &status) {
     if (status.key >= quint64(m_checkKeys.size()))
         return;
     const Key &key = m_checkKeys.at(qsizetype(status.key));
-    m_results.insert(key, Result{RowState::Checked, status});
+    auto found = m_results.find(key);
+    const Result checked{RowState::Checked, status};
+    if (!m_countsStale) {
+        const int rows = m_rowsOfKey.value(key);
+        countResult(found == m_results.end() ? nullptr : &found.value(), rows, -1);
+        countResult(&checked, rows, +1);
+    }
+    if (found == m_results.end())
+        m_results.insert(key, checked);
+    else
+        *found = checked;
     m_unshown.insert(key);
     if (!m_showTimer.isActive())
         m_showTimer.start();
-}
-
-int StatusTableModel::rowsOfTarget(quint64 key) const {
-    return key < quint64(m_checkRows.size()) ? m_checkRows.at(qsizetype(key)) : 0;
 }
 
 void StatusTableModel::endCheck() {
@@ -327,7 +353,7 @@ void StatusTableModel::endCheck() {
         }
     }
     m_checkKeys.clear();
-    m_checkRows.clear();
+    m_countsStale = true;
     if (dropped) {
         resultColumnsChanged(0, rowCount() - 1);
         emit resultsChanged();
@@ -370,4 +396,50 @@ QList<int> StatusTableModel::silentRows() const {
             rows.append(row + 1);
     }
     return rows;
+}
+
+void StatusTableModel::countResult(const Result *result, int rows, int sign) const {
+    if (!result || result->state != RowState::Checked || rows == 0)
+        return;
+    const int n = sign * rows;
+    m_counts.checked += n;
+    switch (result->status.state) {
+    case ServerStatus::State::Answering:
+        m_counts.answering += n;
+        break;
+    case ServerStatus::State::NoAnswer:
+        m_counts.noAnswer += n;
+        break;
+    case ServerStatus::State::BadReply:
+        m_counts.badReply += n;
+        break;
+    case ServerStatus::State::BadAddress:
+        break;
+    }
+}
+
+void StatusTableModel::countRows(int first, int last, int sign) {
+    if (m_countsStale)
+        return;
+    for (int row = first; row <= last; ++row) {
+        const Key key = keyOf(entryAt(row));
+        m_rowsOfKey[key] += sign;
+        m_counts.rows += sign;
+        countResult(resultOf(row), 1, sign);
+    }
+}
+
+StatusTableModel::Counts StatusTableModel::counts() const {
+    if (!m_countsStale)
+        return m_counts;
+    m_counts = {};
+    m_rowsOfKey.clear();
+    const int rows = rowCount();
+    for (int row = 0; row < rows; ++row) {
+        ++m_rowsOfKey[keyOf(entryAt(row))];
+        countResult(resultOf(row), 1, +1);
+    }
+    m_counts.rows = rows;
+    m_countsStale = false;
+    return m_counts;
 }

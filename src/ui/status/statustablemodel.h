@@ -35,6 +35,10 @@ public:
         ServerName,
         Password,
         Vac,
+        // Last, beside the other two things that decide whether the game in
+        // hand can join (a password, VAC), and so that a copied row keeps
+        // every older column where it was.
+        Protocol,
         ColumnCount
     };
     // What a column sorts by: numbers as numbers, addresses by their parts,
@@ -42,6 +46,17 @@ public:
     static constexpr int SortRole = Qt::UserRole + 1;
 
     enum class RowState { NotChecked, Checking, Checked };
+
+    // The rows of the table as they are now, by what they came out as.
+    struct Counts {
+        int rows = 0;
+        // Rows with a result, whatever it is.
+        int checked = 0;
+        int answering = 0;
+        int noAnswer = 0;
+        int badReply = 0;
+        friend bool operator==(const Counts &, const Counts &) = default;
+    };
 
     explicit StatusTableModel(ServerListModel &list, QObject *parent = nullptr);
 
@@ -56,10 +71,14 @@ public:
     StatusTargets beginCheck();
     // A result of the check begun last, by the target's key.
     void addResult(const ServerStatus &status);
-    // How many rows of the list the target stood for when the check began.
-    int rowsOfTarget(quint64 key) const;
     // The check is over; the rows it left without a result are not checked.
     void endCheck();
+
+    // Follows every change of the rows and the results, so that a count
+    // line always adds up to the rows the table holds: a server listed
+    // twice counts twice, and a row taken out of the list during a check
+    // counts no more.
+    Counts counts() const;
 
     // Rows are 0-based, as the model's.
     RowState rowState(int row) const;
@@ -89,6 +108,9 @@ private:
 
     static Key keyOf(const ServerEntry &entry);
     const Result *resultOf(int row) const;
+    // Adds `sign` times what `rows` rows with `result` count.
+    void countResult(const Result *result, int rows, int sign) const;
+    void countRows(int first, int last, int sign);
     QVariant display(int row, int column) const;
     QVariant sortKey(int row, int column) const;
     void resultColumnsChanged(int first, int last);
@@ -97,7 +119,12 @@ private:
     QHash<Key, Result> m_results;
     // The targets of the check begun last, by their keys.
     QList<Key> m_checkKeys;
-    QList<int> m_checkRows;
+    // Kept up to date as rows and results come and go, and counted afresh
+    // after the changes that would take as long to follow one by one (a
+    // reset, an edited row, a check begun or ended).
+    mutable Counts m_counts;
+    mutable QHash<Key, int> m_rowsOfKey;
+    mutable bool m_countsStale = true;
     // Results in the model but not yet told to the views: results come one
     // datagram at a time, and a sorted view re-sorts at every change.
     QSet<Key> m_unshown;

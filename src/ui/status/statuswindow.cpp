@@ -29,15 +29,6 @@
 
 namespace {
 
-// A server's name as the edit dialog would store it had the user typed it:
-// its one-line box turns every CR and LF into a space and keeps the rest,
-// quotes included (the save deals with quotes as it does for any name).
-QString asTheEditDialogStoresIt(QString name) {
-    name.replace(u'\r', u' ');
-    name.replace(u'\n', u' ');
-    return name;
-}
-
 // What each column is made wide enough for, besides its caption.
 const char *const kColumnSamples[StatusTableModel::ColumnCount] = {"Added by The Tallowmere",
                                                                    "255.255.255.255:27015",
@@ -48,12 +39,13 @@ const char *const kColumnSamples[StatusTableModel::ColumnCount] = {"Added by The
                                                                    "Counter-Strike",
                                                                    "Added by The Tallowmere",
                                                                    "yes",
-                                                                   "yes"};
+                                                                   "yes",
+                                                                   "48"};
 
 } // namespace
 
 StatusWindow::StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs &dialogs,
-                           QWidget *listOwner)
+                           QWidget *listOwner, StatusClient *client)
     // No parent: a child of the main window would be disabled with it.
     : QWidget(nullptr, Qt::Window), m_list(list), m_undo(undo), m_dialogs(dialogs),
       m_listOwner(listOwner) {
@@ -61,7 +53,8 @@ StatusWindow::StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs 
     setWindowTitle(tr("Server status"));
     setWindowIcon(programIcon());
 
-    m_client = new StatusClient(this);
+    m_client = client ? client : new StatusClient(this);
+    m_client->setParent(this);
     m_model = new StatusTableModel(list, this);
     m_sorted = new QSortFilterProxyModel(this);
     m_sorted->setSourceModel(m_model);
@@ -73,8 +66,7 @@ StatusWindow::StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs 
     m_commandsTimer.setInterval(0);
     connect(&m_commandsTimer, &QTimer::timeout, this, &StatusWindow::updateCommands);
 
-    connect(m_client, &StatusClient::statusReady, this, &StatusWindow::resultCame);
-    connect(m_client, &StatusClient::finished, this, &StatusWindow::finished);
+    connect(m_client, &StatusClient::batchReady, this, &StatusWindow::batchCame);
     connect(m_client, &StatusClient::failed, this, &StatusWindow::failed);
     connect(m_model, &StatusTableModel::resultsChanged, this,
             &StatusWindow::commandsMayHaveChanged);
@@ -282,11 +274,7 @@ bool StatusWindow::isChecking() const {
 void StatusWindow::check() {
     m_client->stop();
     const StatusTargets targets = m_model->beginCheck();
-    m_done = 0;
-    m_total = m_model->rowCount();
     m_outcome = Outcome::Running;
-    m_progress->setRange(0, std::max(1, m_total));
-    m_progress->setValue(0);
     m_client->start(targets);
     showCount();
     updateCommands();
@@ -302,20 +290,18 @@ void StatusWindow::stop() {
     updateCommands();
 }
 
-// Counted in rows of the list, as the user sees them: a server listed twice
-// is asked once and counts twice.
-void StatusWindow::resultCame(const ServerStatus &status) {
-    m_done = std::min(m_total, m_done + m_model->rowsOfTarget(status.key));
-    m_model->addResult(status);
-    m_progress->setValue(m_done);
-    showCount();
+void StatusWindow::batchCame(const StatusBatch &batch) {
+    for (const ServerStatus &status : batch.statuses)
+        m_model->addResult(status);
+    if (batch.finished)
+        finished();
+    else
+        showCount();
 }
 
 void StatusWindow::finished() {
     m_model->endCheck();
     m_outcome = Outcome::Finished;
-    m_done = m_total;
-    m_progress->setValue(m_progress->maximum());
     showCount();
     updateCommands();
 }
@@ -328,8 +314,14 @@ void StatusWindow::failed(const QString &message) {
     updateCommands();
 }
 
+// Counted in rows of the table, as the user sees them: a server listed twice
+// is asked once and counts twice, and a row added during a check is one not
+// checked.
 void StatusWindow::showCount() {
-    const QString checked = tr("%1 of %2 checked").arg(m_done).arg(m_total);
+    const StatusTableModel::Counts counts = m_model->counts();
+    m_progress->setRange(0, std::max(1, counts.rows));
+    m_progress->setValue(m_outcome == Outcome::None ? 0 : counts.rows == 0 ? 1 : counts.checked);
+    const QString checked = tr("%1 of %2 checked").arg(counts.checked).arg(counts.rows);
     switch (m_outcome) {
     case Outcome::None:
         m_count->clear();
@@ -344,21 +336,10 @@ void StatusWindow::showCount() {
         m_count->setText(tr("The check could not start: ") + m_failure);
         break;
     case Outcome::Finished: {
-        // What the rows of the list, as it is now, came out as.
-        int answering = 0;
-        int silent = 0;
-        int bad = 0;
-        const int rows = m_model->rowCount();
-        for (int row = 0; row < rows; ++row) {
-            if (const ServerStatus *status = m_model->statusOf(row)) {
-                answering += status->state == ServerStatus::State::Answering;
-                silent += status->state == ServerStatus::State::NoAnswer;
-                bad += status->state == ServerStatus::State::BadReply;
-            }
-        }
-        QString text = checked + tr(": %1 answering, %2 no answer").arg(answering).arg(silent);
-        if (bad > 0)
-            text += tr(", %1 bad reply").arg(bad);
+        QString text =
+            checked + tr(": %1 answering, %2 no answer").arg(counts.answering).arg(counts.noAnswer);
+        if (counts.badReply > 0)
+            text += tr(", %1 bad reply").arg(counts.badReply);
         m_count->setText(text);
         break;
     }
@@ -392,7 +373,11 @@ QList<std::pair<int, QString>> StatusWindow::renames(const QList<int> &rows) con
         const ServerStatus *status = m_model->statusOf(row);
         if (!status || status->state != ServerStatus::State::Answering)
             continue;
-        const QString name = asTheEditDialogStoresIt(status->reply.name);
+        // A reply's texts hold no control character: the name is stored as
+        // the edit dialog would store it typed, quotes included (the save
+        // deals with quotes as it does for any name). An info string's name
+        // is its "hostname".
+        const QString &name = status->reply.name;
         // A server that gives no name leaves the row's own.
         if (name.trimmed().isEmpty() || name == m_model->entryAt(row).name)
             continue;
@@ -494,8 +479,8 @@ void StatusWindow::updateCommands() {
     const bool selectedRenames = mayChange && !renames(selected).isEmpty();
     m_selectedNames->setEnabled(selectedRenames);
     m_selectedNamesAction->setEnabled(selectedRenames);
-    if (m_outcome == Outcome::Finished)
-        showCount();
+    // Rows come and go while the window is open; the counts follow them.
+    showCount();
 }
 
 void StatusWindow::closeEvent(QCloseEvent *event) {

@@ -13,7 +13,7 @@ class QTableView;
 class ServerListModel;
 class StatusClient;
 class StatusTableModel;
-struct ServerStatus;
+struct StatusBatch;
 class UndoBuffer;
 class UserDialogs;
 
@@ -29,9 +29,10 @@ class StatusWindow : public QWidget {
     Q_OBJECT
 public:
     // `listOwner` is the window that shows the list; the commands that
-    // change the list are enabled only while it is.
+    // change the list are enabled only while it is. The window takes
+    // `client` for its own, or makes one on the real time without it.
     StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs &dialogs,
-                 QWidget *listOwner = nullptr);
+                 QWidget *listOwner = nullptr, StatusClient *client = nullptr);
     ~StatusWindow() override;
 
     // Shows the window in front and starts a check, unless one is running.
@@ -83,9 +84,10 @@ private:
     QList<int> rowsWithTheFindersName() const;
     void renameRows(const QList<int> &rows);
     bool listMayChange() const;
-    void resultCame(const ServerStatus &status);
+    void batchCame(const StatusBatch &batch);
     void finished();
     void failed(const QString &message);
+    // The count line and the progress bar, from the rows as they are now.
     void showCount();
     // The list, the results or the selection changed: the commands'
     // states follow, soon after and once for a burst of changes.
@@ -115,8 +117,6 @@ private:
     QAction *m_selectedNamesAction = nullptr;
 
     QTimer m_commandsTimer;
-    int m_done = 0;
-    int m_total = 0;
     enum class Outcome { None, Running, Finished, Stopped, Failed } m_outcome = Outcome::None;
     QString m_failure;
     bool m_placed = false;
