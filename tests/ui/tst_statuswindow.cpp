@@ -177,6 +177,8 @@ private slots:
     void sortsByAnyColumnWhileTheListKeepsItsOrder();
     void removeSilentAsksAndOneUndoBringsThemBack_data();
     void removeSilentAsksAndOneUndoBringsThemBack();
+    void removeSilentWhenNoServerAnsweredAsksAboutTheNetwork_data();
+    void removeSilentWhenNoServerAnsweredAsksAboutTheNetwork();
     void ownNamesAsTheEditDialogStoresThem_data();
     void ownNamesAsTheEditDialogStoresThem();
     void ownNamesOfTheAddedRowsOnly();
@@ -443,6 +445,37 @@ void StatusWindowTest::removeSilentAsksAndOneUndoBringsThemBack() {
              (QStringList{"answering", "no answer", "cannot be asked", "bad reply", "no answer"}));
     f.redo();
     QCOMPARE(f.main.rows(), (ServerEntries{alive, kNotAsked, bad}));
+    QCOMPARE(f.main.dialogs->unscripted, 0);
+}
+
+void StatusWindowTest::removeSilentWhenNoServerAnsweredAsksAboutTheNetwork_data() {
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("yes") << QMessageBox::Yes;
+    QTest::newRow("no, the default") << QMessageBox::No;
+}
+
+// A computer off the network hears nothing from any server; the list must
+// not lose them all on a reflex.
+void StatusWindowTest::removeSilentWhenNoServerAnsweredAsksAboutTheNetwork() {
+    QFETCH(QMessageBox::StandardButton, answer);
+    StatusFixture f;
+    const ServerEntries rows{f.serverRow(Behaviour::Silent, "One"), kNotAsked,
+                             f.serverRow(Behaviour::Silent, "Two")};
+    f.load(rows);
+    QVERIFY(f.checkAndWait());
+
+    f.main.dialogs->answers.enqueue(answer);
+    f.window->removeButton()->click();
+    QCOMPARE(f.main.dialogs->shown.size(), 1);
+    const ScriptedDialogs::Shown question = f.main.dialogs->shown.first();
+    QCOMPARE(question.text,
+             QStringLiteral("None of the 2 servers answered. Is this computer connected to the "
+                            "network?\n\nRemove them from the list all the same? You can undo "
+                            "this."));
+    QCOMPARE(question.icon, UserDialogs::Icon::Warning);
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(question.defaultButton, QMessageBox::No);
+    QCOMPARE(f.main.rows(), answer == QMessageBox::Yes ? ServerEntries{kNotAsked} : rows);
     QCOMPARE(f.main.dialogs->unscripted, 0);
 }
 

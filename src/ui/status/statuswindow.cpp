@@ -418,13 +418,31 @@ void StatusWindow::removeSilent() {
     const int count = int(m_model->silentRows().size());
     if (count == 0)
         return;
-    const QString text = count == 1 ? tr("Remove the server that did not answer from the list? "
-                                         "You can undo this.")
-                                    : tr("Remove the %1 servers that did not answer from the list? "
-                                         "You can undo this.")
-                                          .arg(count);
-    const auto answer = m_dialogs.message(this, UserDialogs::Icon::Question, tr("Remove servers"),
-                                          text, QMessageBox::Yes | QMessageBox::No);
+    const StatusTableModel::Counts counts = m_model->counts();
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    if (counts.answering + counts.badReply == 0) {
+        // Not one reply came back: far more likely this computer is off the
+        // network than every server down. Enter keeps the list as it is.
+        const QString text =
+            (count == 1 ? tr("The one server asked did not answer. Is this computer connected "
+                             "to the network?")
+                        : tr("None of the %1 servers answered. Is this computer connected to "
+                             "the network?")
+                              .arg(count)) +
+            QStringLiteral("\n\n") +
+            tr("Remove them from the list all the same? You can undo this.");
+        answer = m_dialogs.message(this, UserDialogs::Icon::Warning, tr("Remove servers"), text,
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    } else {
+        const QString text = count == 1
+                                 ? tr("Remove the server that did not answer from the list? "
+                                      "You can undo this.")
+                                 : tr("Remove the %1 servers that did not answer from the list? "
+                                      "You can undo this.")
+                                       .arg(count);
+        answer = m_dialogs.message(this, UserDialogs::Icon::Question, tr("Remove servers"), text,
+                                   QMessageBox::Yes | QMessageBox::No);
+    }
     if (answer != QMessageBox::Yes || !listMayChange())
         return;
     // Taken again: the rows are found by what they are, not where they were
