@@ -143,3 +143,102 @@ else
     build_qt
 fi
 ((qt_only)) && exit 0
+
+# --- The program and its tests -----------------------------------------------
+version="$(sed -n 's/^project(Tallowmere VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+out="$root/build/windows"
+build="$out/build"
+gcc_dlls="$(dirname "$("$triplet-g++-posix" -print-libgcc-file-name)")"
+runtime_dirs=("$qt_cache/bin" "$gcc_dlls" "/usr/$triplet/lib")
+tests_flag=ON
+((run_tests || !pack)) || tests_flag=OFF
+
+stamp "Building The Tallowmere $version for Windows"
+"${nice[@]}" cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$qt_cache/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DTALLOWMERE_WERROR=ON -DTALLOWMERE_BENCH=OFF -DTALLOWMERE_TESTS="$tests_flag" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tests/wine/winerun.sh" >/dev/null
+"${nice[@]}" cmake --build "$build" -j "$jobs"
+
+# Windows looks for a program's DLLs in its own folder and on PATH; under Wine
+# the tests find Qt and the MinGW runtime through WINEPATH (drive Z: is /).
+wine_path=""
+for dir in "${runtime_dirs[@]}"; do
+    wine_path+="${wine_path:+;}Z:$dir"
+done
+export TALLOWMERE_WINE_PATH="$wine_path"
+export TALLOWMERE_WINE_DIR="$build/wine"
+
+if ((run_tests)); then
+    stamp "Running the tests under Wine"
+    "${nice[@]}" ctest --test-dir "$build" --output-on-failure -j "$jobs"
+fi
+((pack)) || { stamp "Done"; exit 0; }
+
+# --- The portable folder, the zip and the installer --------------------------
+stamp "Packing"
+name="tallowmere-$version-windows-x64"
+stage="$out/stage/$name"
+rm -rf "$out/stage"
+mkdir -p "$stage/platforms" "$stage/styles"
+cp "$build/src/tallowmere.exe" "$stage/"
+# The plugins Qt loads from the program's folder: the windows platform and
+# the native look of the widgets.
+cp "$qt_cache/plugins/platforms/qwindows.dll" "$stage/platforms/"
+cp "$qt_cache/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+
+# Every DLL the program and its plugins import, found where the build found
+# it (qtbase has no windeployqt). System DLLs are not in these folders and so
+# stay out.
+deploy_imports() {
+    local file="$1" dll dir
+    while read -r dll; do
+        [[ -e "$stage/$dll" ]] && continue
+        for dir in "${runtime_dirs[@]}"; do
+            if [[ -f "$dir/$dll" ]]; then
+                cp "$dir/$dll" "$stage/"
+                deploy_imports "$stage/$dll"
+                break
+            fi
+        done
+    done < <("$triplet-objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p')
+}
+for binary in "$stage/tallowmere.exe" "$stage"/platforms/*.dll "$stage"/styles/*.dll; do
+    deploy_imports "$binary"
+done
+"$triplet-strip" --strip-unneeded "$stage/tallowmere.exe" "$stage"/*.dll "$stage"/*/*.dll
+
+rm -f "$out/$name.zip"
+(cd "$out/stage" && zip -q -r -9 "$out/$name.zip" "$name")
+
+# The installer's lists of files: what it puts in place is exactly what its
+# uninstaller removes, so an uninstall leaves nothing behind.
+files_nsh="$out/stage/files.nsh"
+uninstall_nsh="$out/stage/uninstall.nsh"
+: >"$files_nsh"
+: >"$uninstall_nsh"
+while read -r dir; do
+    rel="${dir#"$stage"}"; rel="${rel#/}"; win="${rel//\//\\}"
+    echo "SetOutPath \"\$INSTDIR${win:+\\$win}\"" >>"$files_nsh"
+    for file in "$dir"/*; do
+        [[ -f "$file" ]] || continue
+        echo "File \"$file\"" >>"$files_nsh"
+        echo "Delete \"\$INSTDIR\\${win:+$win\\}${file##*/}\"" >>"$uninstall_nsh"
+    done
+done < <(find "$stage" -type d | sort)
+while read -r dir; do
+    rel="${dir#"$stage"}"; rel="${rel#/}"
+    echo "RMDir \"\$INSTDIR\\${rel//\//\\}\"" >>"$uninstall_nsh"
+done < <(find "$stage" -mindepth 1 -type d | sort -r)
+size_kb="$(du -sk "$stage" | cut -f1)"
+makensis -V2 -INPUTCHARSET UTF8 \
+    -DVERSION="$version" -DSIZE_KB="$size_kb" \
+    -DFILES="$files_nsh" -DUNINSTALL_FILES="$uninstall_nsh" \
+    -DICON="$root/resources/tallowmere.ico" \
+    -DOUTFILE="$out/tallowmere-$version-setup.exe" \
+    "$root/resources/windows/installer.nsi"
+
+stamp "Done"
+ls -l "$out/$name.zip" "$out/tallowmere-$version-setup.exe"

@@ -3,6 +3,7 @@
 #include "core/favfile/favouritesfile.h"
 #include "core/favfile/favouritesmerge.h"
 #include "core/favfile/gamepaths.h"
+#include "core/text/filechecks.h"
 #include "ui/common/globaliserer.h"
 #include "ui/common/messages.h"
 #include "ui/common/userdialogs.h"
@@ -157,9 +158,9 @@ bool closeFavourites(Globaliserer &g, const GameFiles &files, const ServerEntrie
 
     if (answer == QMessageBox::Yes && !saveFavourites(g, files, rows, dialogs, window))
         return false;
-    QFile::remove(files.tempPath);
-    QFile::remove(files.loadedPath);
-    QFile::remove(files.undoPath);
+    removeOwnFile(files.tempPath);
+    removeOwnFile(files.loadedPath);
+    removeOwnFile(files.undoPath);
     // Nothing of this copy's is left in the folder: another copy may have it.
     g.folderLock.release();
     return true;
