@@ -51,7 +51,8 @@ stamp() { printf '== %s (%ds)\n' "$*" "$((SECONDS - started))"; }
 
 # --- What the build needs, from the distribution's packages -----------------
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine nsis ninja-build cmake
-          dpkg-dev qt6-base-dev fonts-dejavu-core zip unzip xz-utils)
+          dpkg-dev qt6-base-dev fonts-dejavu-core zip unzip xz-utils
+          xvfb xauth xdotool xclip)
 # Debian 12 splits the 64-bit loader into its own package; without it `wine`
 # cannot start a 64-bit program.
 if apt-cache show wine64 >/dev/null 2>&1; then
@@ -240,5 +241,12 @@ makensis -V2 -INPUTCHARSET UTF8 \
     -DOUTFILE="$out/tallowmere-$version-setup.exe" \
     "$root/resources/windows/installer.nsi"
 
-stamp "Done"
 ls -l "$out/$name.zip" "$out/tallowmere-$version-setup.exe"
+
+if ((run_tests)); then
+    stamp "The downloads under Wine: the zip from any folder, silent install and uninstall"
+    "${nice[@]}" "$root/tests/wine/packages.sh" "$out/$name.zip" "$out/tallowmere-$version-setup.exe"
+    stamp "End to end under Wine and Xvfb, on the windows platform"
+    "${nice[@]}" "$root/tests/wine/e2e.sh" "$stage"
+fi
+stamp "Done"

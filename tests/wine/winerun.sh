@@ -3,11 +3,9 @@
 # Runs one Windows program under Wine for CTest (the build's
 # CMAKE_CROSSCOMPILING_EMULATOR): winerun.sh program.exe [arguments...]
 #
-# Each run gets a Wine prefix of its own, hard-linked from one template prefix
-# that is made once per build (the first start of a prefix takes half a
-# minute), so tests running side by side share no registry and no wineserver,
-# and the end of one never kills another. Registry hives are copied, not
-# linked: Wine rewrites them.
+# Each run gets a Wine prefix of its own (tests/wine/prefix.sh), so tests
+# running side by side share no registry and no wineserver, and the end of one
+# never kills another.
 #
 # The program's output goes to a file and is printed when the program has
 # ended: programs that a test starts leave Wine's console host behind, which
@@ -16,23 +14,20 @@
 #
 # Environment:
 #   TALLOWMERE_WINE_DIR     where the template and the run prefixes live
-#                           (default: wine/ beside this build's tests)
+#                           (default: wine/ beside the program)
 #   TALLOWMERE_WINE_LOCALE  the Unix locale Wine takes the ANSI code page from
 #                           (default C.UTF-8: code page 1252)
 #   TALLOWMERE_WINE_PATH    Windows search path for DLLs (Qt's bin, the MinGW
-#                           runtime), set by the build
+#                           runtime), set by scripts/windows.sh
 set -euo pipefail
 
 [[ $# -ge 1 ]] || { echo "usage: winerun.sh program.exe [arguments...]" >&2; exit 2; }
 program="$1"; shift
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=tests/wine/prefix.sh
+source "$here/prefix.sh"
 
 wine_dir="${TALLOWMERE_WINE_DIR:-$(cd "$(dirname "$program")" && pwd)/wine}"
-template="$wine_dir/template"
-mkdir -p "$wine_dir"
-
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-export LC_ALL="${TALLOWMERE_WINE_LOCALE:-C.UTF-8}"
 # Wine hands the Windows program no QT_* variable of the Unix side: Qt on
 # Windows reads these under the WINE prefix instead.
 export WINEQT_QPA_PLATFORM="${WINEQT_QPA_PLATFORM:-offscreen}"
@@ -42,18 +37,7 @@ export WINEPATH="${TALLOWMERE_WINE_PATH:-}"
 # No window of Wine's own (the "program crashed" box) may wait for a click.
 unset DISPLAY WAYLAND_DISPLAY
 
-# The template, once, under a lock so that parallel tests wait for the first.
-(
-    flock 9
-    if [[ ! -f "$template/.ready" ]]; then
-        rm -rf "$template"
-        WINEPREFIX="$template" wine wineboot --init >/dev/null 2>&1 || true
-        WINEPREFIX="$template" wineserver --wait
-        [[ -f "$template/system.reg" ]] || { echo "winerun.sh: wineboot made no prefix" >&2; exit 1; }
-        touch "$template/.ready"
-    fi
-) 9>"$wine_dir/template.lock"
-
+mkdir -p "$wine_dir"
 prefix="$(mktemp -d "$wine_dir/run.XXXXXX")"
 output="$prefix.out"
 cleanup() {
@@ -62,14 +46,9 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-rmdir "$prefix"
-cp -al "$template" "$prefix"
-for hive in "$prefix"/*.reg; do
-    rm -f "$hive"
-    cp -p "$template/${hive##*/}" "$hive"
-done
+make_prefix "$wine_dir" "$prefix"
 
 status=0
-WINEPREFIX="$prefix" wine "$program" "$@" >"$output" 2>&1 </dev/null || status=$?
+"${wine_env[@]}" WINEPREFIX="$prefix" wine "$program" "$@" >"$output" 2>&1 </dev/null || status=$?
 cat "$output"
 exit "$status"
