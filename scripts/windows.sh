@@ -6,11 +6,14 @@
 # as the installed qt6-base-dev, Wine to run the tests, and NSIS for the
 # installer.
 #
-#   scripts/windows.sh [--no-tests] [--tests-only] [--qt-only] [--qt-cache DIR]
+#   scripts/windows.sh [--no-tests] [--tests-only] [--qt-only] [--if-cached]
+#                      [--qt-cache DIR]
 #
 #   --no-tests     build and pack, but do not run the tests under Wine
 #   --tests-only   build the program and the tests and run the tests; do not pack
 #   --qt-only      build (or check) the Qt cache and stop
+#   --if-cached    when Qt for Windows is not built yet, say so and stop
+#                  (scripts/test.sh runs the Windows tests this way)
 #   --qt-cache DIR where the cross-built Qt lives (default
 #                  ~/.cache/tallowmere/qt-<version>-mingw64); built once, then reused
 #
@@ -23,17 +26,19 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 run_tests=1
 pack=1
 qt_only=0
+if_cached=0
 qt_cache=""
 while (($# > 0)); do
     case "$1" in
         --no-tests) run_tests=0 ;;
         --tests-only) pack=0 ;;
         --qt-only) qt_only=1 ;;
+        --if-cached) if_cached=1 ;;
         --qt-cache)
             [[ $# -ge 2 ]] || { echo "windows.sh: --qt-cache needs a folder" >&2; exit 2; }
             qt_cache="$2"; shift ;;
         --qt-cache=*) qt_cache="${1#--qt-cache=}" ;;
-        -h|--help) sed -n '3,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '3,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "windows.sh: unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -48,6 +53,21 @@ jobs="$(nproc)"
 started=$SECONDS
 
 stamp() { printf '== %s (%ds)\n' "$*" "$((SECONDS - started))"; }
+
+qt_cache_path() {
+    local version_full version
+    version_full="$(dpkg-query -W -f='${source:Version}' qt6-base-dev 2>/dev/null || true)"
+    version="${version_full%%[+-]*}"
+    if [[ -n "$qt_cache" ]]; then
+        realpath -m "$qt_cache"
+    else
+        realpath -m "${XDG_CACHE_HOME:-$HOME/.cache}/tallowmere/qt-${version:-unknown}-mingw64"
+    fi
+}
+if ((if_cached)) && [[ ! -f "$(qt_cache_path)/.tallowmere-qt-ready" ]]; then
+    echo "Windows tests skipped: Qt for Windows is not built in $(qt_cache_path); build it once with ./scripts/windows.sh (about an hour on two cores)"
+    exit 0
+fi
 
 # --- What the build needs, from the distribution's packages -----------------
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine nsis ninja-build cmake
@@ -74,8 +94,7 @@ fi
 
 qt_version_full="$(dpkg-query -W -f='${source:Version}' qt6-base-dev)"   # 6.4.2+dfsg-10
 qt_version="${qt_version_full%%[+-]*}"                                   # 6.4.2
-[[ -n "$qt_cache" ]] || qt_cache="${XDG_CACHE_HOME:-$HOME/.cache}/tallowmere/qt-$qt_version-mingw64"
-qt_cache="$(realpath -m "$qt_cache")"
+qt_cache="$(qt_cache_path)"
 case "$qt_cache/" in
     "$root"/*) echo "windows.sh: the Qt cache must be outside the repository ($qt_cache)" >&2; exit 2 ;;
 esac
