@@ -32,7 +32,7 @@ wine_dir="${TALLOWMERE_WINE_DIR:-$(cd "$(dirname "$program")" && pwd)/wine}"
 # Windows reads these under the WINE prefix instead.
 export WINEQT_QPA_PLATFORM="${WINEQT_QPA_PLATFORM:-offscreen}"
 export WINEQT_FORCE_STDERR_LOGGING=1
-export WINEQT_QPA_FONTDIR="${WINEQT_QPA_FONTDIR:-/usr/share/fonts/truetype/dejavu}"
+export WINEQT_QPA_FONTDIR="${WINEQT_QPA_FONTDIR:-Z:/usr/share/fonts/truetype/dejavu}"
 export WINEPATH="${TALLOWMERE_WINE_PATH:-}"
 # No window of Wine's own (the "program crashed" box) may wait for a click.
 unset DISPLAY WAYLAND_DISPLAY
