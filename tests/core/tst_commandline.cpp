@@ -1,5 +1,6 @@
 #include "core/app/commandline.h"
 
+#include <QProcess>
 #include <QTest>
 
 class CommandLineTest : public QObject {
@@ -12,6 +13,8 @@ private slots:
     void helpListsOnlyTheProgramsOwnOptions();
     void qtGetsItsOptionsInTheFormItReads_data();
     void qtGetsItsOptionsInTheFormItReads();
+    void programAnswersOnTheStreamsItIsGiven_data();
+    void programAnswersOnTheStreamsItIsGiven();
 };
 
 namespace {
@@ -129,6 +132,40 @@ void CommandLineTest::qtGetsItsOptionsInTheFormItReads() {
     QFETCH(QString, given);
     QFETCH(QString, forQt);
     QCOMPARE(CommandLine::forQt(commandLine(given)), commandLine(forQt));
+}
+
+void CommandLineTest::programAnswersOnTheStreamsItIsGiven_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<QByteArray>("standardOutput");
+    QTest::addColumn<QByteArray>("standardError");
+    QTest::newRow("--version") << QStringList{"--version"} << 0
+                               << QByteArray("tallowmere " TALLOWMERE_VERSION "\n") << QByteArray();
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << QByteArray("Usage: ") << QByteArray();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QByteArray()
+                                    << QByteArray("tallowmere: Unknown option 'bogus'.\n");
+}
+
+// The program itself, as a script or a terminal starts it with its output
+// taken. On Windows it is a GUI program, which has no console of its own:
+// its answers must still reach the streams its caller gave it.
+void CommandLineTest::programAnswersOnTheStreamsItIsGiven() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitStatus);
+    QFETCH(QByteArray, standardOutput);
+    QFETCH(QByteArray, standardError);
+    QProcess program;
+    program.start(QStringLiteral(TALLOWMERE_PROGRAM), arguments);
+    QVERIFY2(program.waitForFinished(60000), qPrintable(program.errorString()));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitStatus);
+    // Windows writes its text streams with CR LF.
+    const QByteArray out = program.readAllStandardOutput().replace("\r\n", "\n");
+    const QByteArray err = program.readAllStandardError().replace("\r\n", "\n");
+    QVERIFY2(standardOutput.isEmpty() ? out.isEmpty() : out.startsWith(standardOutput),
+             out.constData());
+    QVERIFY2(standardError.isEmpty() ? err.isEmpty() : err.startsWith(standardError),
+             err.constData());
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -17,6 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 // One copy of the program at a time on a game folder: a running copy keeps
 // it for as long as it runs, and a copy that died leaves nothing in the way.
@@ -66,10 +69,28 @@ void writeFile(const QString &path, const QByteArray &bytes) {
 
 // Makes the lock file look as if it was written two hours ago.
 void age(const QString &path) {
+    const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-7200);
+#ifdef Q_OS_WIN
+    // A held lock is open without write sharing on Windows, so it cannot be
+    // opened for writing; a handle that asks only to change its times is let
+    // through.
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    const HANDLE file = CreateFileW(name.c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    QVERIFY2(file != INVALID_HANDLE_VALUE, qPrintable(qt_error_string()));
+    // FILETIME counts 100 ns steps from 1601.
+    const quint64 ticks = quint64(longAgo.toMSecsSinceEpoch() + 11644473600000LL) * 10000;
+    FILETIME written{DWORD(ticks & 0xFFFFFFFFu), DWORD(ticks >> 32)};
+    const bool set = SetFileTime(file, nullptr, nullptr, &written);
+    const int error = set ? 0 : int(GetLastError());
+    CloseHandle(file);
+    QVERIFY2(set, qPrintable(qt_error_string(error)));
+#else
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-7200),
-                             QFileDevice::FileModificationTime));
+    QVERIFY(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+#endif
 }
 
 // Another process that takes the lock as a copy of the program does.

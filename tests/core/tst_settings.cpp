@@ -1,11 +1,18 @@
 #include "core/settings/settingskeys.h"
 #include "core/settings/settingsstore.h"
+#include "testsettingsstore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -17,15 +24,35 @@ private slots:
     void numbersAreComparedAsNumbers_data();
     void numbersAreComparedAsNumbers();
     void storeLivesInTheUsersConfigFolder();
+    void windowsStoreIsTheReadmesRegistryKey();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::optional<TestSettingsStore> m_store;
 };
 
+namespace {
+
+#ifdef Q_OS_WIN
+// Wine's own reg.exe reads the registry as another program would.
+QByteArray regQuery(const QString &key, const QString &value) {
+    QProcess reg;
+    reg.start(QStringLiteral("reg"), {QStringLiteral("query"), key, QStringLiteral("/v"), value});
+    if (!reg.waitForFinished(60000))
+        return {};
+    return reg.readAllStandardOutput();
+}
+
+bool runningUnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+#endif
+
+} // namespace
+
 void SettingsTest::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->path());
+    m_store.reset();
+    m_store.emplace();
 }
 
 void SettingsTest::absentKeyGivesTheCallersDefault() {
@@ -81,16 +108,48 @@ void SettingsTest::storeLivesInTheUsersConfigFolder() {
     {
         SettingsStore store;
         store.writeSetting(SettingKeys::FirstRun, QStringLiteral("0"));
+        store.writeSetting(SettingKeys::HLPath, QStringLiteral("D:\\Sierra\\Half-Life"));
         store.sync();
     }
 #ifdef Q_OS_WIN
-    QSKIP("On Windows the store is the registry.");
+    // Straight under the store's key, in Config, with no
+    // OrganizationDefaults level in between.
+    const QString config = m_store->location() + QStringLiteral("\\Config");
+    const QByteArray firstRun = regQuery(config, QStringLiteral("FirstRun"));
+    QVERIFY2(firstRun.contains("REG_SZ"), firstRun.constData());
+    QVERIFY2(firstRun.simplified().endsWith("FirstRun REG_SZ 0"), firstRun.constData());
+    const QByteArray path = regQuery(config, QStringLiteral("HLPath"));
+    QVERIFY2(path.simplified().endsWith("HLPath REG_SZ D:\\Sierra\\Half-Life"), path.constData());
 #else
-    QFile file(QDir(m_dir->path()).filePath(QStringLiteral("The Tallowmere.conf")));
+    QFile file(QDir(m_store->location()).filePath(QStringLiteral("The Tallowmere.conf")));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
     const QByteArray text = file.readAll();
     QVERIFY(text.contains("[Config]"));
     QVERIFY(text.contains("FirstRun=0"));
+#endif
+}
+
+void SettingsTest::windowsStoreIsTheReadmesRegistryKey() {
+#ifndef Q_OS_WIN
+    QSKIP("The registry is Windows' own.");
+#else
+    QCOMPARE(SettingsStore::windowsKey(),
+             QStringLiteral("HKEY_CURRENT_USER\\Software\\The Tallowmere"));
+    // The user's own store is written only in Wine's throwaway prefix, never
+    // in a real Windows user's registry.
+    if (!runningUnderWine())
+        QSKIP(
+            "Writes the user's own settings: run only under Wine, in a prefix of the test's own.");
+    m_store.reset();
+    {
+        SettingsStore store;
+        store.writeSetting(SettingKeys::Addonenter, QStringLiteral("7"));
+        store.sync();
+    }
+    const QByteArray shown = regQuery(QStringLiteral("HKCU\\Software\\The Tallowmere\\Config"),
+                                      QStringLiteral("Addonenter"));
+    QSettings(SettingsStore::windowsKey(), QSettings::NativeFormat).remove(QString());
+    QVERIFY2(shown.simplified().endsWith("Addonenter REG_SZ 7"), shown.constData());
 #endif
 }
 

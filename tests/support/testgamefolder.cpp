@@ -1,6 +1,7 @@
 #include "testgamefolder.h"
 
 #include "core/favfile/favfileformat.h"
+#include "core/settings/settingsstore.h"
 #include "core/text/linewriter.h"
 #include "scripteddialogs.h"
 #include "ui/app/quellan.h"
@@ -15,17 +16,13 @@
 
 namespace {
 QSettings *store() {
-    static QSettings *settings = nullptr;
-    delete settings;
-    settings = new QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                             QStringLiteral("The Tallowmere"));
-    return settings;
+    static std::unique_ptr<QSettings> settings;
+    settings = SettingsStore::openBackend();
+    return settings.get();
 }
 } // namespace
 
 TestGameFolder::TestGameFolder() {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
     clearSettings();
     setSetting(QStringLiteral("FirstRun"), QStringLiteral("0"));
     setSetting(QStringLiteral("HLPath"), QDir::toNativeSeparators(m_dir.path()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/serverlist/serverentry.h"
+#include "testsettingsstore.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -39,7 +40,7 @@ public:
     static QByteArray otherBlock(const QString &address, const QString &port = "27015");
 
 private:
-    QTemporaryDir m_settingsDir;
+    TestSettingsStore m_settings;
     QTemporaryDir m_dir;
 };
 

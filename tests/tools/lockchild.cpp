@@ -11,6 +11,11 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -19,6 +24,11 @@ int main(int argc, char *argv[]) {
     FolderLock lock;
     if (lock.take(args[1]) != FolderLock::Outcome::Taken)
         return 1;
+#ifdef Q_OS_WIN
+    // The tests read exactly "taken\n"; a text-mode stdout on Windows would
+    // make it "taken\r\n".
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     std::puts("taken");
     std::fflush(stdout);
     while (std::fgetc(stdin) != EOF) {

@@ -1,4 +1,5 @@
 #include "core/favfile/favouritesfile.h"
+#include "core/text/filechecks.h"
 #include "filesizelimit.h"
 #include "scripteddialogs.h"
 #include "testgamefolder.h"
@@ -97,7 +98,8 @@ void FaultsTest::vanishedOrReadOnlyScratchFileAtSave() {
     // obstacle.
     QFile::setPermissions(f.folder.file("tempsvrs.dat"), QFileDevice::ReadOwner);
     const QByteArray scratch = f.folder.read("tempsvrs.dat");
-    QVERIFY(QFile::remove(f.folder.file("tempsvrs.dat")));
+    // Windows deletes no file marked read-only, whoever asks.
+    QVERIFY(removeOwnFile(f.folder.file("tempsvrs.dat")));
     f.dialogs->answers.enqueue(QMessageBox::Yes);
     QVERIFY(!f.window->close());
     QVERIFY(mentions(f.dialogs->shown.last(), f.folder.file("tempsvrs.dat")));
@@ -109,6 +111,16 @@ void FaultsTest::vanishedOrReadOnlyScratchFileAtSave() {
     f.dialogs->answers.enqueue(QMessageBox::Yes);
     QVERIFY(f.window->close());
     QCOMPARE(f.folder.read("favsvrs.dat"), original);
+    // The scratch file is the program's own: gone at the end even when
+    // marked read-only, and made anew over one a crash left marked so.
+    QVERIFY(!f.folder.exists("tempsvrs.dat"));
+    MainWindowFixture again;
+    again.folder.write("favsvrs.dat", original);
+    again.folder.write("tempsvrs.dat", scratch);
+    QFile::setPermissions(again.folder.file("tempsvrs.dat"), QFileDevice::ReadOwner);
+    again.load();
+    QCOMPARE(again.rows().size(), 3);
+    QCOMPARE(again.folder.read("tempsvrs.dat"), scratch);
 }
 
 void FaultsTest::fullDiskDuringTheExport() {

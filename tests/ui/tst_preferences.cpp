@@ -1,5 +1,6 @@
 #include "core/favfile/favfileformat.h"
 #include "core/prefs/folderchoice.h"
+#include "core/settings/settingsstore.h"
 #include "scripteddialogs.h"
 #include "testgamefolder.h"
 #include "ui/app/quellan.h"
@@ -24,6 +25,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+
+#include <functional>
+#include <memory>
 
 Q_DECLARE_METATYPE(ServerEntries)
 
@@ -106,20 +110,34 @@ QStringList preferenceKeys() {
     return keys;
 }
 
-// Where the store keeps its file. Asked before the test's writes: opening
-// another QSettings on the same file writes out what the program's own store
-// still holds in memory, which would hide a missing flush.
-QString settingsFile() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                     QStringLiteral("The Tallowmere"))
-        .fileName();
-}
-
 QByteArray bytesOf(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+// What the store holds outside the program's memory, as "key=value" lines.
+// Elsewhere that is the file: its name is asked before the test's writes,
+// since opening another QSettings on the same file writes out what the
+// program's own store still holds in memory, which would hide a missing
+// flush. The Windows registry has no such shared memory: a fresh reader sees
+// only what was written to it.
+std::function<QByteArray()> storedOnDisk() {
+#ifdef Q_OS_WIN
+    return [] {
+        const std::unique_ptr<QSettings> registry = SettingsStore::openBackend();
+        registry->beginGroup(QStringLiteral("Config"));
+        QByteArray lines;
+        for (const QString &key : registry->childKeys())
+            lines += (key + QLatin1Char('=') + registry->value(key).toString() + QLatin1Char('\n'))
+                         .toUtf8();
+        return lines;
+    };
+#else
+    const QString file = SettingsStore::openBackend()->fileName();
+    return [file] { return bytesOf(file); };
+#endif
 }
 
 QByteArray blankFavourites() {
@@ -533,11 +551,11 @@ void PreferencesTest::firstRunConfirmedStoresEverythingAndEndsTheProgram() {
     p->showFolder(native(f.folder.path()));
     QTest::mouseClick(control<QCheckBox>(p, "attemptrepair"), Qt::LeftButton);
     control<QLineEdit>(p, "versioner")->setText("1.1.0.8");
-    const QString store = settingsFile();
+    const std::function<QByteArray()> stored = storedOnDisk();
     QByteArray onDiskAtNotice;
     f.dialogs->onMessage = [&](const ScriptedDialogs::Shown &shown) {
         if (shown.title == "Program restart required:")
-            onDiskAtNotice = bytesOf(store);
+            onDiskAtNotice = stored();
     };
     clickOk(p);
 

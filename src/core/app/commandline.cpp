@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <iterator>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 namespace {
 
 const QString programName = QStringLiteral("tallowmere");
@@ -31,6 +35,35 @@ void addHidden(QCommandLineParser &parser, const char *name, bool takesValue) {
     option.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(option);
 }
+
+#ifdef Q_OS_WIN
+// The program is a GUI program on Windows, started without a console. Its
+// output reaches whatever the caller redirected it to; else the console of
+// the program that started it (cmd, PowerShell), by attaching to it. Started
+// from Explorer or a shortcut there is no console at all: false, and the text
+// is shown in a box instead.
+bool reachTerminal() {
+    const auto usable = [](DWORD which) {
+        const HANDLE handle = GetStdHandle(which);
+        return handle && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+    };
+    const bool out = usable(STD_OUTPUT_HANDLE);
+    const bool err = usable(STD_ERROR_HANDLE);
+    if (out && err)
+        return true;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return out || err;
+    const bool reopenedOut = out || std::freopen("CONOUT$", "w", stdout) != nullptr;
+    const bool reopenedErr = err || std::freopen("CONOUT$", "w", stderr) != nullptr;
+    return reopenedOut && reopenedErr;
+}
+
+void showInABox(const CommandLine::Answer &given) {
+    const QString text = (given.standardOutput + given.standardError).trimmed();
+    MessageBoxW(nullptr, reinterpret_cast<const wchar_t *>(text.utf16()), L"The Tallowmere",
+                MB_OK | (given.exitStatus == 0 ? MB_ICONINFORMATION : MB_ICONWARNING));
+}
+#endif
 
 QString usageError(const QString &what) {
     return QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(programName, what);
@@ -113,6 +146,12 @@ std::optional<int> answerOnTerminal(int &argc, char **argv) {
     // the help name the program as it was called.
     QCoreApplication terminal(argc, argv);
     const Answer given = *answer(QCoreApplication::arguments());
+#ifdef Q_OS_WIN
+    if (!reachTerminal()) {
+        showInABox(given);
+        return given.exitStatus;
+    }
+#endif
     std::fputs(given.standardOutput.toLocal8Bit().constData(), stdout);
     std::fputs(given.standardError.toLocal8Bit().constData(), stderr);
     return given.exitStatus;

@@ -1,5 +1,7 @@
 #include "core/favfile/favouritessession.h"
 
+#include "core/text/filechecks.h"
+
 #include <QFile>
 
 FolderLock::Outcome FavouritesSession::start(const QString &hlPath) {
@@ -46,9 +48,9 @@ FileResult FavouritesSession::save(Save how, const ServerEntries &rows) const {
 
 void FavouritesSession::finish() {
     if (m_loaded) {
-        QFile::remove(m_files.tempPath);
-        QFile::remove(m_files.loadedPath);
-        QFile::remove(m_files.undoPath);
+        removeOwnFile(m_files.tempPath);
+        removeOwnFile(m_files.loadedPath);
+        removeOwnFile(m_files.undoPath);
     }
     m_loaded = false;
     // Nothing of this copy's is left in the folder: another copy may have it.

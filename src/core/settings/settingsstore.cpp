@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 constexpr char kGroup[] = "Config/";
@@ -18,11 +19,33 @@ bool parseStoredNumber(const QString &text, double *value) {
     return true;
 }
 
+QString &movedLocation() {
+    static QString location;
+    return location;
+}
+
 } // namespace
 
-SettingsStore::SettingsStore()
-    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             QStringLiteral("The Tallowmere"))) {}
+SettingsStore::SettingsStore() : m_settings(openBackend()) {}
+
+QString SettingsStore::windowsKey() {
+    return QStringLiteral("HKEY_CURRENT_USER\\Software\\The Tallowmere");
+}
+
+QString SettingsStore::setLocation(const QString &location) {
+    return std::exchange(movedLocation(), location);
+}
+
+std::unique_ptr<QSettings> SettingsStore::openBackend() {
+    if (!movedLocation().isEmpty())
+        return std::make_unique<QSettings>(movedLocation(), QSettings::NativeFormat);
+#ifdef Q_OS_WIN
+    return std::make_unique<QSettings>(windowsKey(), QSettings::NativeFormat);
+#else
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QStringLiteral("The Tallowmere"));
+#endif
+}
 
 SettingsStore::~SettingsStore() = default;
 

@@ -40,6 +40,21 @@ public:
     // unwinding (the first run ends that way).
     void sync();
 
+    // The registry key whose Config subkey holds the values on Windows. Qt's
+    // organization-only store would be ...\The Tallowmere\OrganizationDefaults,
+    // so the Windows store is opened by this path.
+    static QString windowsKey();
+
+    // Moves every store made from now on to `location`: a registry key path
+    // on Windows (HKEY_CURRENT_USER\...), a file elsewhere. Empty gives the
+    // user's own store back. Tests give themselves a store of their own this
+    // way, since QSettings::setPath does not move the registry. Returns the
+    // location it replaces.
+    static QString setLocation(const QString &location);
+    // A QSettings on the store as it is placed now; the values are under
+    // "Config/".
+    static std::unique_ptr<QSettings> openBackend();
+
 private:
     std::unique_ptr<QSettings> m_settings;
 };

@@ -3,6 +3,7 @@
 #include "core/text/filechecks.h"
 #include "core/text/linewriter.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#include <qt_windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -17,13 +19,33 @@
 namespace {
 
 // Replaces `to` with `from` in one step: a rename over an existing file is
-// atomic on POSIX and replaces the file on Windows.
+// atomic on POSIX. On Windows MoveFileExW does the same within a folder; the
+// standard library's rename would also allow a copy, which is not one step.
+// POSIX replaces a file whatever its own read-only mark, so Windows is told
+// to do so too: the callers have already refused the files whose mark the
+// user meant.
 FileResult renameOver(const QString &from, const QString &to) {
+#ifdef Q_OS_WIN
+    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
+    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(target.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    if (!MoveFileExW(source.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            SetFileAttributesW(target.c_str(), attributes);
+        return FileResult::failure(to, qt_error_string(int(error)));
+    }
+    return FileResult::success();
+#else
     std::error_code error;
     std::filesystem::rename(nativePath(from), nativePath(to), error);
     if (error)
         return FileResult::failure(to, QString::fromStdString(error.message()));
     return FileResult::success();
+#endif
 }
 
 bool syncToDisk(QFile &file) {
@@ -131,6 +153,11 @@ FileResult keepBackup(const QString &path, const QString &backupPath) {
         QFile original(source);
         if (!original.copy(part)) {
             QFile::remove(part);
+            // Say which file stood in the way: the one kept (held open by
+            // another program without sharing, on Windows) or the backup.
+            QFile probe(source);
+            if (!probe.open(QIODevice::ReadOnly))
+                return FileResult::failure(path, probe.errorString());
             return FileResult::failure(backupPath, original.errorString());
         }
     }

@@ -7,15 +7,17 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 namespace {
 
+#ifndef Q_OS_WIN
 QString fromNativePath(const std::filesystem::path &path) {
-#ifdef Q_OS_WIN
-    return QDir::fromNativeSeparators(QString::fromStdWString(path.wstring()));
-#else
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
-#endif
 }
+#endif
 
 // The path with every link followed, as far as the files exist.
 QString resolvedPath(const QString &path) {
@@ -37,6 +39,19 @@ bool isMarkedReadOnly(const QString &path) {
 }
 
 QString linkTarget(const QString &path) {
+#ifdef Q_OS_WIN
+    // MinGW's standard library sees no links on Windows; Qt reads them. Only
+    // a symbolic link is followed: the game opens it as the file it points
+    // to. A shortcut (.lnk) is Explorer's, and the game never follows one.
+    QString current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        const QFileInfo info(current);
+        if (!info.isSymbolicLink())
+            return hop == 0 ? path : current;
+        current = info.symLinkTarget();
+    }
+    return path;
+#else
     namespace fs = std::filesystem;
     fs::path current = nativePath(path);
     // A loop of links ends somewhere: the system itself gives up after a
@@ -52,6 +67,19 @@ QString linkTarget(const QString &path) {
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
     return path;
+#endif
+}
+
+bool removeOwnFile(const QString &path) {
+#ifdef Q_OS_WIN
+    // Windows refuses to delete a file marked read-only; POSIX only asks the
+    // folder.
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(name.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+#endif
+    return QFile::remove(path);
 }
 
 bool isSameFile(const QString &a, const QString &b) {

@@ -17,6 +17,11 @@ bool isMarkedReadOnly(const QString &path);
 // the new content.
 QString linkTarget(const QString &path);
 
+// Removes one of the program's own files (its scratch files), even when the
+// user has marked it read-only, which stops a delete on Windows and not on
+// POSIX. False when the file is still there.
+bool removeOwnFile(const QString &path);
+
 // Whether the two names reach the same file: the same path once every link
 // is followed, in the folder and in the name. A name that does not exist yet
 // counts by its folder and its file name.
