@@ -267,9 +267,11 @@ void PlatformFilesTest::gameFolderAtTheRootOfADrive() {
     QCOMPARE(GameFiles::inFolder(QString()).favsPath, QStringLiteral("/favsvrs.dat"));
     QSKIP("Writing at the root of the file system needs root.");
 #else
-    // A drive of the test's own, its root this test's folder, as `subst`
-    // makes one. Windows lends the first letter not in use.
-    QString drive;
+    // A drive of the test's own: one the test runner lends (under Wine, a
+    // drive of the test's prefix), else this test's folder made a drive as
+    // `subst` makes one, with the first letter not in use.
+    QString drive = qEnvironmentVariable("TALLOWMERE_TEST_DRIVE");
+    const QString lent = drive;
     for (char letter = 'T'; letter <= 'Y' && drive.isEmpty(); ++letter) {
         const QString candidate = QString(QLatin1Char(letter)) + QLatin1Char(':');
         if (GetDriveTypeW(QString(candidate + QLatin1Char('\\')).toStdWString().c_str()) !=
@@ -281,11 +283,17 @@ void PlatformFilesTest::gameFolderAtTheRootOfADrive() {
     }
     if (drive.isEmpty())
         QSKIP("No drive letter could be lent to the test folder.");
-    const auto unmap = qScopeGuard([&drive, this] {
+    const auto unmap = qScopeGuard([&drive, &lent, this] {
+        if (!lent.isEmpty()) {
+            for (const char *name : {"favsvrs.dat", "favsvrs.bak", "tempsvrs.dat"})
+                removeOwnFile(drive + QLatin1Char('\\') + QLatin1String(name));
+            return;
+        }
         DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE,
                          drive.toStdWString().c_str(),
                          QDir::toNativeSeparators(m_dir->path()).toStdWString().c_str());
     });
+    const QString root = lent.isEmpty() ? m_dir->path() : drive + QLatin1Char('\\');
 
     // The drive root is stored as "T:", and its files are "T:\favsvrs.dat".
     const QString hlPath = GamePaths::storedForm(drive + QLatin1Char('\\'));
@@ -297,8 +305,12 @@ void PlatformFilesTest::gameFolderAtTheRootOfADrive() {
     const SplitResult s = split(files.favsPath, files.tempPath, "1.1.0.4");
     QVERIFY2(s.result, qPrintable(s.result.reason));
     QVERIFY(rebuild(files.favsPath, files.tempPath, kRows, s.saveVersion, files.backupPath));
-    QCOMPARE(readAll(path("favsvrs.bak")), old);
-    QCOMPARE(split(path("favsvrs.dat"), path("tempsvrs.dat"), "1.1.0.4").favourites, kRows);
+    // At the root, under their own names: read through the folder itself.
+    const QDir rootDir(root);
+    QCOMPARE(readAll(rootDir.filePath("favsvrs.bak")), old);
+    QCOMPARE(split(rootDir.filePath("favsvrs.dat"), rootDir.filePath("tempsvrs.dat"), "1.1.0.4")
+                 .favourites,
+             kRows);
 #endif
 }
 
@@ -317,6 +329,9 @@ void PlatformFilesTest::linkToTheFileIsWrittenThrough() {
                              SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
         QSKIP(qPrintable(QStringLiteral("No symbolic link could be made here: ") +
                          qt_error_string(int(GetLastError()))));
+    // Wine 8 says yes and makes none.
+    if (!QFileInfo::exists(favs))
+        QSKIP("The system reported a symbolic link made, but made none (as Wine 8 does).");
 #else
     QVERIFY(QFile::link(real, favs));
 #endif

@@ -12,8 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeView>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 Q_DECLARE_METATYPE(ServerEntries)
 
@@ -684,6 +689,13 @@ void FavouritesCycleTest::fileDamagedMeanwhileIsNeverMerged() {
                  TestGameFolder::favouriteBlock({"10.0.0.4", "27018", "Delta"}));
     const QString favs = f.folder.file("favsvrs.dat");
     QByteArray outside;
+#ifdef Q_OS_WIN
+    HANDLE held = INVALID_HANDLE_VALUE;
+    const auto letGo = qScopeGuard([&held] {
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+    });
+#endif
     switch (damage) {
     case Damage::Emptied:
         break;
@@ -701,7 +713,15 @@ void FavouritesCycleTest::fileDamagedMeanwhileIsNeverMerged() {
         break;
     case Damage::Unreadable:
         f.folder.write("favsvrs.dat", byTheGame);
+#ifdef Q_OS_WIN
+        // No mode bits make a file unreadable on Windows: a program that
+        // holds it open without sharing does.
+        held = CreateFileW(QDir::toNativeSeparators(favs).toStdWString().c_str(), GENERIC_READ, 0,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+#else
         QVERIFY(QFile::setPermissions(favs, QFileDevice::WriteOwner));
+#endif
         break;
     }
     const bool damaged = damage != Damage::AFolder && damage != Damage::Unreadable;

@@ -7,10 +7,13 @@
 # running side by side share no registry and no wineserver, and the end of one
 # never kills another.
 #
-# The program's output goes to a file and is printed when the program has
-# ended: programs that a test starts leave Wine's console host behind, which
-# would hold CTest's pipe open until the test times out. Then this prefix's
-# wineserver, and only this one, is ended.
+# The program's output goes to a file, which is followed onto this script's
+# own output while the program runs: programs that a test starts leave Wine's
+# console host behind, which would hold CTest's pipe open until the test
+# times out. Then this prefix's wineserver, and only this one, is ended.
+# A program still running after TALLOWMERE_WINE_TIMEOUT seconds (default
+# 900, below CTest's limit so that this clean-up still runs) is ended with
+# its prefix.
 #
 # Environment:
 #   TALLOWMERE_WINE_DIR     where the template and the run prefixes live
@@ -47,8 +50,21 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 make_prefix "$wine_dir" "$prefix"
+# A drive of the run's own whose root is empty and writable, for the tests of
+# a game folder at the root of a drive.
+mkdir "$prefix/drive_r"
+ln -s ../drive_r "$prefix/dosdevices/r:"
+export TALLOWMERE_TEST_DRIVE=R:
 
+: >"$output"
+limit="${TALLOWMERE_WINE_TIMEOUT:-900}"
+"${wine_env[@]}" WINEPREFIX="$prefix" timeout --kill-after=10 "$limit" \
+    wine "$program" "$@" >"$output" 2>&1 </dev/null &
+program_pid=$!
+tail -n +1 -f --pid="$program_pid" "$output" &
+tail_pid=$!
 status=0
-"${wine_env[@]}" WINEPREFIX="$prefix" wine "$program" "$@" >"$output" 2>&1 </dev/null || status=$?
-cat "$output"
+wait "$program_pid" || status=$?
+wait "$tail_pid" || true
+((status != 124)) || echo "winerun.sh: ${program##*/} still ran after ${limit}s and was ended" >&2
 exit "$status"

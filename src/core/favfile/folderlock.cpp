@@ -58,8 +58,16 @@ LockOwner ownerOf(const QString &path) {
     return owner;
 }
 
+// The machine's name as QLockFile writes it into the lock. On Windows that is
+// the COMPUTERNAME variable (the NetBIOS name: upper case, at most 15
+// characters), not the host name, and Windows names ignore case.
 bool onThisMachine(const LockOwner &owner) {
+#ifdef Q_OS_WIN
+    return owner.host.isEmpty() ||
+           owner.host.compare(qEnvironmentVariable("COMPUTERNAME"), Qt::CaseInsensitive) == 0;
+#else
     return owner.host.isEmpty() || owner.host == QSysInfo::machineHostName();
+#endif
 }
 
 bool leftBehindUnnamed(const QString &path) {

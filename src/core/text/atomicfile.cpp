@@ -48,6 +48,28 @@ FileResult renameOver(const QString &from, const QString &to) {
 #endif
 }
 
+#ifdef Q_OS_WIN
+// A file that another program holds open without letting it be renamed (the
+// game, a virus scanner) can be neither replaced nor kept by a hard link that
+// is then moved: Windows judges a hard link by the file it shares. Found
+// before anything is made, and named with the reason.
+FileResult checkNotHeld(const QString &path) {
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    const HANDLE file =
+        CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return FileResult::success();
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+        return FileResult::failure(path, qt_error_string(int(error)));
+    // Anything else is found, and named, by the steps that follow.
+    return FileResult::success();
+}
+#endif
+
 bool syncToDisk(QFile &file) {
     if (!file.flush())
         return false;
@@ -145,9 +167,16 @@ FileResult keepBackup(const QString &path, const QString &backupPath) {
     // A link to the file would be a link in the backup too, showing the new
     // content once the save is done: the backup takes the file itself.
     const QString source = linkTarget(path);
+#ifdef Q_OS_WIN
+    if (FileResult held = checkNotHeld(source); !held) {
+        held.path = path;
+        return held;
+    }
+#endif
     std::error_code error;
     std::filesystem::create_hard_link(nativePath(source), nativePath(part), error);
-    if (error) {
+    const bool linked = !error;
+    if (!linked) {
         // No hard links here (a FAT drive, or the file on another drive
         // than its link): a copy does the same job.
         QFile original(source);
@@ -161,8 +190,12 @@ FileResult keepBackup(const QString &path, const QString &backupPath) {
             return FileResult::failure(backupPath, original.errorString());
         }
     }
-    const FileResult renamed = renameOver(part, backupPath);
-    if (!renamed)
+    FileResult renamed = renameOver(part, backupPath);
+    if (!renamed) {
         QFile::remove(part);
+        // A hard link is the kept file itself: what stopped it stops that file.
+        if (linked)
+            renamed.path = path;
+    }
     return renamed;
 }
