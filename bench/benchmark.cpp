@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed and memory of The Tallowmere on the largest inputs it accepts, each
 // figure beside a reference measured in the same run on the same machine.
 //

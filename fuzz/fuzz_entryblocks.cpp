@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes are a list file or an undo buffer, read as the import and Undo
 // and Redo read them. What the user relies on: no row appears that the file
 // does not hold as "{" and three field lines, the reader does not depend on

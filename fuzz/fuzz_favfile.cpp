@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes are a favsvrs.dat. They go through the load (whole-file check,
 // repair, split) and the save of the unchanged list (rebuild), and the saved
 // file is loaded again. What the player relies on: nothing of the file is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes are a pasted text, decoded as the paste box decodes it, and
 // walked as the finder walks it for a.b.c.d:port. Every hit must stand in the
 // text exactly as reported, every address that stands clear in the text must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes are one datagram that came back to a status check: from a
 // server, or from anyone who knows the port. What the user relies on: the
 // reader never reads outside the datagram, and what it shows was in the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up, builds an optimised benchmark and prints its table of
 # figures, each beside its reference and goal.
 set -euo pipefail

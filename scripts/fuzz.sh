@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs each for the given number of seconds
 # (default 60), starting from a copy of its seed corpus so that the corpus in

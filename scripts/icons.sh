@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the program's icon, resources/tallowmere.svg, into the PNG sizes
 # that desktops look for (resources/icons/hicolor/), and into the Windows icon
 # resources/tallowmere.ico that the .exe and its installer carry (16 to 256

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up and builds the Debian package of The Tallowmere from a
 # Release build with Debian's hardening flags: the program, its desktop
 # entry, icons and AppStream file, its manual page, copyright and changelog.

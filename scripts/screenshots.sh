@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the program's windows under Xvfb into docs/: the main window with a
 # few rows, the edit dialog, the Preferences dialog, the main window at
 # QT_SCALE_FACTOR=2, and the server status window over query servers of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and testing The Tallowmere needs, from the
 # distribution's packages, skipping what is already there. Debian 12 or newer,
 # Ubuntu 22.04 or newer. With --fuzz, also what the fuzz targets need.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up, then builds and runs the whole test suite twice: once
 # as it ships (warnings are errors, Debian's hardening flags as the package
 # has them) and once under AddressSanitizer and UndefinedBehaviorSanitizer.

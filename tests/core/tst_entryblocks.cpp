@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/serverlist/entryblocks.h"
 #include "core/text/linereader.h"
 #include "core/text/linewriter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bracereader.h"
 #include "core/favfile/favfileformat.h"
 #include "core/favfile/favouritesfile.h"

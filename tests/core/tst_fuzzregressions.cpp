@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files that the fuzz targets turned up, each one a way to lose favourites
 // at the next load after a save of the unchanged list.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which texts of the list a status check may send a request to. Only the
 // parsing is exercised here; nothing is sent.
 

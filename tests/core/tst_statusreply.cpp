@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The requests as servers of every era expect them (A2S_INFO, "details" and
 // "infostring"), and what the reader makes of every kind of datagram a
 // server (or anyone else) may send back. The packets are built here byte by

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives the built program in a real X server as a person would, with the
 # mouse, the keyboard and the clipboard, then checks the bytes it wrote.
 #

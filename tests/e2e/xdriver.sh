@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Drives the program in a real X server: its own Xvfb, the program with its
 # own settings and game folder, and the mouse, keyboard and clipboard as a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program answers --help, --version and a mistyped command line on the
 # terminal with no display at all, and leaves Qt's own options to Qt.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from this build directory, unpacks it into a
 # throwaway root with dpkg -x, and checks that the program there answers with
 # the project's version, that the desktop finds its entry, icons and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // favsvrs.dat as the game reads it, written apart from the program's own

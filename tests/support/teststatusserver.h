@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A game server as far as the status query sees it, on 127.0.0.1 and a port

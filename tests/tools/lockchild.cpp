@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holds a game folder's lock as another copy of the program would, for the
 // tests of a second copy: it takes the lock, says so on its output and keeps
 // it until its input closes or it is killed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A status query server on 127.0.0.1 for end-to-end tests and for the QStat
 // check: answers A2S_INFO requests, or the old "details" and "infostring",
 // as the command line says, prints "port N" once it listens, and runs until

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves a generated list into a game folder, for the crash-safety test,
 // which kills this process at random moments during the save.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "modalscript.h"
 #include "testgamefolder.h"
 #include "ui/app/quellan.h"

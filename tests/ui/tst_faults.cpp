@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/favfile/favouritesfile.h"
 #include "core/text/filechecks.h"
 #include "filesizelimit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/serverlist/finderwalk.h"
 #include "scripteddialogs.h"
 #include "ui/serverlist/finder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A status check against test servers on 127.0.0.1: what each kind of
 // server comes out as, and the pacing, tries, challenges and pings that a
 // player's list of hundreds of favourites relies on. Times are exact where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status test server speaks the real protocol, not only our reading of
 // it: QStat (quakestat), a client written elsewhere, asks the queryserver
 // program on 127.0.0.1 and must read what the server was told to say.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Server status" window over test servers on 127.0.0.1: what each row
 // shows, sorting, the commands that act on the answers and their one step
 // of Undo, the list changing under the window, and stopping or closing it

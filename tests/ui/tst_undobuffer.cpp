@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scripteddialogs.h"
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/serverlist/undobuffer.h"

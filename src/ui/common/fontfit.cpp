@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/common/fontfit.h"
 
 QFont shrinkToFit(QFont font, const std::function<bool(const QFont &)> &fits, double smallest,

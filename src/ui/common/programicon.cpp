@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/common/programicon.h"
 
 // The pictures live in a static library, whose resources are not registered
