@@ -30,7 +30,8 @@ source "$here/prefix.sh"
 source "$here/../e2e/xdriver.sh"
 # The prefix's wineserver goes with the test, before xdriver's own clean-up.
 prefix="$work/prefix"
-trap 'status=$?; WINEPREFIX="$prefix" wineserver --kill >/dev/null 2>&1 || true; (exit $status); cleanup' EXIT
+# (set +e: the subshell that hands the status on must not end the trap.)
+trap 'status=$?; set +e; WINEPREFIX="$prefix" wineserver --kill >/dev/null 2>&1; (exit $status); cleanup' EXIT
 
 # Wine keeps the X keyboard focus on a window of its own, so the X focus
 # cannot tell which window has the keyboard: a click, and a moment for Wine
