@@ -4,6 +4,8 @@
 # as it ships (warnings are errors, Debian's hardening flags as the package
 # has them) and once under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Window tests run on the offscreen platform.
+# Then, where Qt for Windows is already built, the Windows build's suite under
+# Wine; elsewhere one line says how to build it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -25,3 +27,8 @@ run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWMERE_DEBI
 echo "== Test suite (AddressSanitizer + UndefinedBehaviorSanitizer) =="
 run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON
 "$root/scripts/fuzz.sh" 60
+# The Windows build's tests under Wine, where Qt for Windows is already built
+# (scripts/windows.sh builds it once, in about an hour); elsewhere one line
+# says how to build it.
+echo "== Test suite (Windows build under Wine) =="
+"$root/scripts/windows.sh" --tests-only --if-cached

@@ -125,8 +125,9 @@ build_qt() {
     # platform plugins and Qt's bundled third-party libraries. The +dfsg repack
     # lacks src/3rdparty/wintab, which only tablet events need: they are off.
     # With direct2d off, Qt 6.4.2 still refers to the DirectWrite 3 font
-    # database and fails to link: DirectWrite 3 is off too (the plugin then
-    # uses the GDI font database). OpenGL is switched off with INPUT_opengl,
+    # database and fails to link: DirectWrite 3 is off too. With Debian's
+    # 6.4.2+dfsg-10 these two switches are all it takes: no patch to Qt and no
+    # header from another package. OpenGL is switched off with INPUT_opengl,
     # the switch its configure check accepts.
     stamp "Configuring Qt $qt_version for Windows"
     "${nice[@]}" cmake -S "$work/src/qt6-base" -B "$work/build" -G Ninja \

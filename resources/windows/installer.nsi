@@ -5,7 +5,9 @@
 ; For the current user only: no administrator rights, the program in the
 ; user's own Programs folder, its Start menu entry and its "Apps" entry under
 ; HKEY_CURRENT_USER. The uninstaller removes exactly what was put in place,
-; and the program's own settings.
+; and the program's own settings. (NSIS runs the uninstaller from a copy in
+; the user's temp folder, ~nsuN.tmp, which a per-user uninstaller cannot
+; remove: it cannot delete itself, nor have Windows do it at the next start.)
 
 Unicode true
 ; 64-bit Windows only; the 32-bit stub would not even start on a 64-bit-only
@@ -66,6 +68,8 @@ Section "Uninstall"
     Delete "$INSTDIR\uninstall.exe"
     ; Only when empty: a folder the user chose may hold files of their own.
     RMDir "$INSTDIR"
+    ; The user's Programs folder, when this installer was the one to make it.
+    RMDir "$LOCALAPPDATA\Programs"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
     DeleteRegKey HKCU "${SETTINGS_KEY}"
 SectionEnd

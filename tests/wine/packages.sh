@@ -82,16 +82,14 @@ fi
 if wine_in reg query 'HKCU\Software\The Tallowmere' >/dev/null 2>&1; then
     fail "the program's settings were left behind"
 fi
-# NSIS uninstallers run from a copy in the temp folder, which Windows removes
-# at the next start: so does Wine's.
-wine_in wineboot --restart >/dev/null 2>&1 || true
-WINEPREFIX="$prefix" wineserver --wait
 snapshot >"$work/after"
-if ! diff -u "$work/before" "$work/after" | grep '^[+-]drive_c' >"$work/changed"; then
-    :
-fi
-# Wine's own bookkeeping (its temp folder) may change; nothing of ours may stay.
-if grep -i 'tallowmere\|nsis\|\.tmp$' "$work/changed" | grep '^+' >&2; then
+# Nothing may stay but NSIS's own copy of the uninstaller in the temp folder,
+# from which it ran: a per-user uninstaller can neither delete the copy nor
+# have Windows delete it at the next start.
+diff "$work/before" "$work/after" | sed -n 's/^> //p' |
+    grep -v '^drive_c/users/[^/]*/Temp/~nsu[0-9A-Za-z]*\.tmp\(/Un[_A-Za-z]*\.exe\)\{0,1\}$' >"$work/left" || true
+if [[ -s "$work/left" ]]; then
+    cat "$work/left" >&2
     fail "files were left behind in the prefix"
 fi
 echo "PASS: the zip runs from any folder; the installer installs and uninstalls leaving nothing"
