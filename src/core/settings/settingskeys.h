@@ -13,4 +13,6 @@ inline constexpr char Addonenter[] = "Addonenter";
 inline constexpr char WindowState[] = "WindowState";
 inline constexpr char Height[] = "Height";
 inline constexpr char Width[] = "Width";
+// A list of words, not a text: see SettingsStore::readList.
+inline constexpr char JoinCommand[] = "JoinCommand";
 } // namespace SettingKeys

@@ -79,6 +79,20 @@ void SettingsStore::writeSetting(const QString &key, const QString &text) {
     m_settings->setValue(QLatin1String(kGroup) + key, text);
 }
 
+QStringList SettingsStore::readList(const QString &key) const {
+    const QVariant value = m_settings->value(QLatin1String(kGroup) + key);
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList();
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return {};
+    return {text};
+}
+
+void SettingsStore::writeList(const QString &key, const QStringList &words) {
+    m_settings->setValue(QLatin1String(kGroup) + key, words);
+}
+
 void SettingsStore::sync() {
     m_settings->sync();
 }

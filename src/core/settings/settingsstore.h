@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -36,6 +37,14 @@ public:
     int readWholeNumber(const QString &key, int defaultValue) const;
 
     void writeSetting(const QString &key, const QString &text);
+
+    // A list of words, as a user writes it by hand: in the settings file
+    // `Key=first, second, third` (a word with a comma, or with spaces at
+    // either end, in double quotes), in the registry a multi-string value.
+    // A single text reads as a list of that one word; a key never written,
+    // or written empty, as an empty list.
+    QStringList readList(const QString &key) const;
+    void writeList(const QString &key, const QStringList &words);
 
     // Writes pending values to disk. Needed before the program ends without
     // unwinding (the first run ends that way).
