@@ -11,6 +11,7 @@
 #include "ui/common/userdialogs.h"
 #include "ui/favfile/favouritesloader.h"
 #include "ui/favfile/favouritessaver.h"
+#include "ui/join/joinserver.h"
 #include "ui/prefs/preferizer.h"
 #include "ui/serverlist/editdialog.h"
 #include "ui/serverlist/finder.h"
@@ -27,6 +28,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -229,6 +231,17 @@ void QUELLAN::createMenus() {
     m_serverser = menuBar()->addMenu(tr("&Servers"));
     m_checkStatus = m_serverser->addAction(tr("&Check status..."));
     m_checkStatus->setShortcut(QKeySequence(Qt::Key_F5));
+    m_joinServer = m_serverser->addAction(tr("&Join server"));
+    m_joinServer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    // A disabled Join says why in its tooltip.
+    m_serverser->setToolTipsVisible(true);
+
+    // The list's right-click menu; the right button selects the row under
+    // it first, as any click does.
+    m_listMenu = new QMenu(this);
+    m_listMenu->addAction(m_joinServer);
+    m_listMenu->setToolTipsVisible(true);
+    m_favs->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_helperer = menuBar()->addMenu(tr("&Help"));
     m_about = m_helperer->addAction(tr("&About"));
@@ -243,6 +256,10 @@ void QUELLAN::createMenus() {
     m_editinger->setObjectName(QStringLiteral("editinger"));
     m_undoafier->setObjectName(QStringLiteral("undoafier"));
     m_redoafier->setObjectName(QStringLiteral("redoafier"));
+    m_serverser->setObjectName(QStringLiteral("serverser"));
+    m_checkStatus->setObjectName(QStringLiteral("checkStatus"));
+    m_joinServer->setObjectName(QStringLiteral("joinServer"));
+    m_listMenu->setObjectName(QStringLiteral("listMenu"));
     m_helperer->setObjectName(QStringLiteral("helperer"));
     m_about->setObjectName(QStringLiteral("about"));
 
@@ -263,6 +280,17 @@ void QUELLAN::wire() {
     connect(m_exporter, &QAction::triggered, m_listFiles, &ListFileCommands::exportList);
     connect(m_exitit, &QAction::triggered, this, &QWidget::close);
     connect(m_checkStatus, &QAction::triggered, this, &QUELLAN::showServerStatus);
+    connect(m_joinServer, &QAction::triggered, this, &QUELLAN::joinSelected);
+    connect(m_favs, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { m_listMenu->popup(m_favs->viewport()->mapToGlobal(at)); });
+    connect(m_favs->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &QUELLAN::updateJoin);
+    // An edited row may become one that can be joined, or stop being one.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &QUELLAN::updateJoin);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &QUELLAN::updateJoin);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &QUELLAN::updateJoin);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &QUELLAN::updateJoin);
+    updateJoin();
     connect(m_about, &QAction::triggered, this, &QUELLAN::showAbout);
 
     // Undo and Redo are usable exactly when the undo buffer says so.
@@ -538,6 +566,28 @@ void QUELLAN::clearList() {
     if (!m_undo->prepundo())
         return;
     m_model->clearEntries();
+}
+
+ServerEntries QUELLAN::selectedEntries() const {
+    QModelIndexList rows = m_favs->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end());
+    ServerEntries entries;
+    for (const QModelIndex &index : rows)
+        entries.append(m_model->entryAt(index.row() + 1));
+    return entries;
+}
+
+void QUELLAN::updateJoin() {
+    const QString whyNot = JoinServer::whyNot(selectedEntries());
+    m_joinServer->setEnabled(whyNot.isEmpty());
+    m_joinServer->setToolTip(whyNot.isEmpty() ? JoinServer::tooltip(tr("Ctrl+J")) : whyNot);
+}
+
+void QUELLAN::joinSelected() {
+    const ServerEntries selected = selectedEntries();
+    if (!JoinServer::whyNot(selected).isEmpty())
+        return;
+    JoinServer::join(selected.constFirst(), m_dialogs, this);
 }
 
 void QUELLAN::showAbout() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/serverlist/serverentry.h"
 #include "ui/app/layoutrules.h"
 
 #include <QMainWindow>
@@ -67,6 +68,9 @@ public:
     Preferizer *preferizer() const;
     EditDialog *addserver() const;
     QAction *checkStatusAction() const { return m_checkStatus; }
+    QAction *joinAction() const { return m_joinServer; }
+    // The list's right-click menu.
+    QMenu *listMenu() const { return m_listMenu; }
     StatusWindow *statusWindow() const;
 
     // Opens the edit dialog for the selected row, when exactly one is.
@@ -75,6 +79,9 @@ public:
     void removeSelected();
     // Clears the list after a warning (undoable).
     void clearList();
+    // Starts the game connected to the selected row's server, when exactly
+    // one row is selected and it can be joined.
+    void joinSelected();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -99,6 +106,9 @@ private:
     void finderStarted();
     void finderFinished(bool closing);
     void selectRow(int index);
+    ServerEntries selectedEntries() const;
+    // Join follows the selection and the rows: available, or why not.
+    void updateJoin();
     void editDialogClosed();
     void arrange();
     void place(QWidget *widget, const LayoutRules::Rect &rect);
@@ -132,6 +142,8 @@ private:
     QAction *m_redoafier = nullptr;
     QMenu *m_serverser = nullptr;
     QAction *m_checkStatus = nullptr;
+    QAction *m_joinServer = nullptr;
+    QMenu *m_listMenu = nullptr;
     QMenu *m_helperer = nullptr;
     QAction *m_about = nullptr;
 

@@ -5,6 +5,7 @@
 #include "ui/common/onscreen.h"
 #include "ui/common/programicon.h"
 #include "ui/common/userdialogs.h"
+#include "ui/join/joinserver.h"
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/serverlist/undobuffer.h"
 #include "ui/status/statusclient.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -157,8 +159,11 @@ void StatusWindow::createControls() {
     m_selectedNames->setObjectName(QStringLiteral("statusSelectedNames"));
     m_selectedNames->setToolTip(tr("Renames the selected answering servers after the "
                                    "names they give themselves. You can undo this."));
+    m_join = new QPushButton(tr("&Join"), this);
+    m_join->setObjectName(QStringLiteral("statusJoin"));
+    m_join->setToolTip(JoinServer::tooltip(tr("Enter")));
     for (QPushButton *button :
-         {m_stop, m_checkAgain, m_copy, m_removeSilent, m_ownNames, m_selectedNames}) {
+         {m_stop, m_checkAgain, m_copy, m_removeSilent, m_ownNames, m_selectedNames, m_join}) {
         button->setAutoDefault(false);
         button->setAccessibleName(button->text().remove(u'&'));
         button->setAccessibleDescription(button->toolTip());
@@ -170,6 +175,7 @@ void StatusWindow::createControls() {
     connect(m_removeSilent, &QPushButton::clicked, this, &StatusWindow::removeSilent);
     connect(m_ownNames, &QPushButton::clicked, this, &StatusWindow::useOwnNames);
     connect(m_selectedNames, &QPushButton::clicked, this, &StatusWindow::useOwnNamesForSelected);
+    connect(m_join, &QPushButton::clicked, this, &StatusWindow::joinSelected);
 
     // The table's menu and keys.
     m_copyAction = new QAction(tr("Copy address"), m_table);
@@ -177,7 +183,8 @@ void StatusWindow::createControls() {
     m_copyRowsAction = new QAction(tr("Copy rows as text"), m_table);
     m_copyRowsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     m_selectedNamesAction = new QAction(tr("Use the servers' own names"), m_table);
-    for (QAction *action : {m_copyAction, m_copyRowsAction, m_selectedNamesAction}) {
+    m_joinAction = new QAction(tr("Join server"), m_table);
+    for (QAction *action : {m_joinAction, m_copyAction, m_copyRowsAction, m_selectedNamesAction}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         m_table->addAction(action);
     }
@@ -186,6 +193,9 @@ void StatusWindow::createControls() {
     connect(m_copyRowsAction, &QAction::triggered, this, &StatusWindow::copyRows);
     connect(m_selectedNamesAction, &QAction::triggered, this,
             &StatusWindow::useOwnNamesForSelected);
+    connect(m_joinAction, &QAction::triggered, this, &StatusWindow::joinSelected);
+    // Enter on a row joins its server.
+    m_table->installEventFilter(this);
 
     auto *checkKey = new QAction(this);
     checkKey->setShortcut(QKeySequence(Qt::Key_F5));
@@ -210,6 +220,7 @@ void StatusWindow::createControls() {
     commandRow->addWidget(m_selectedNames);
     commandRow->addStretch(1);
     commandRow->addWidget(m_copy);
+    commandRow->addWidget(m_join);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_table, 1);
@@ -220,7 +231,8 @@ void StatusWindow::createControls() {
     setTabOrder(m_removeSilent, m_ownNames);
     setTabOrder(m_ownNames, m_selectedNames);
     setTabOrder(m_selectedNames, m_copy);
-    setTabOrder(m_copy, m_stop);
+    setTabOrder(m_copy, m_join);
+    setTabOrder(m_join, m_stop);
     setTabOrder(m_stop, m_checkAgain);
     // Every column in view where the screen allows it.
     resize(m_tableWidth + 2 * m_table->frameWidth() +
@@ -478,6 +490,16 @@ void StatusWindow::copyRows() {
     QGuiApplication::clipboard()->setText(lines.join(u'\n'));
 }
 
+void StatusWindow::joinSelected() {
+    const QList<int> rows = selectedRows();
+    ServerEntries entries;
+    for (const int row : rows)
+        entries.append(m_model->entryAt(row));
+    if (!JoinServer::whyNot(entries).isEmpty())
+        return;
+    JoinServer::join(entries.constFirst(), m_dialogs, this);
+}
+
 void StatusWindow::commandsMayHaveChanged() {
     if (!m_commandsTimer.isActive())
         m_commandsTimer.start();
@@ -498,6 +520,14 @@ void StatusWindow::updateCommands() {
     const bool selectedRenames = mayChange && !renames(selected).isEmpty();
     m_selectedNames->setEnabled(selectedRenames);
     m_selectedNamesAction->setEnabled(selectedRenames);
+    ServerEntries selectedEntries;
+    for (const int row : selected)
+        selectedEntries.append(m_model->entryAt(row));
+    const QString whyNotJoin = JoinServer::whyNot(selectedEntries);
+    m_join->setEnabled(whyNotJoin.isEmpty());
+    m_join->setToolTip(whyNotJoin.isEmpty() ? JoinServer::tooltip(tr("Enter")) : whyNotJoin);
+    m_join->setAccessibleDescription(m_join->toolTip());
+    m_joinAction->setEnabled(whyNotJoin.isEmpty());
     // Rows come and go while the window is open; the counts follow them.
     showCount();
 }
@@ -510,5 +540,13 @@ void StatusWindow::closeEvent(QCloseEvent *event) {
 bool StatusWindow::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_listOwner && event->type() == QEvent::EnabledChange)
         commandsMayHaveChanged();
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            joinSelected();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }

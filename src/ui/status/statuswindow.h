@@ -56,6 +56,9 @@ public:
     void copyAddresses();
     // The selected rows as shown, one a line, the columns separated by tabs.
     void copyRows();
+    // Starts the game connected to the selected row's server, when exactly
+    // one row is selected and it can be joined.
+    void joinSelected();
 
     StatusClient &client() const { return *m_client; }
     StatusTableModel *model() const { return m_model; }
@@ -69,6 +72,8 @@ public:
     QPushButton *ownNamesButton() const { return m_ownNames; }
     QPushButton *selectedNamesButton() const { return m_selectedNames; }
     QPushButton *copyButton() const { return m_copy; }
+    QPushButton *joinButton() const { return m_join; }
+    QAction *joinAction() const { return m_joinAction; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -113,9 +118,11 @@ private:
     QPushButton *m_removeSilent = nullptr;
     QPushButton *m_ownNames = nullptr;
     QPushButton *m_selectedNames = nullptr;
+    QPushButton *m_join = nullptr;
     QAction *m_copyAction = nullptr;
     QAction *m_copyRowsAction = nullptr;
     QAction *m_selectedNamesAction = nullptr;
+    QAction *m_joinAction = nullptr;
 
     QTimer m_commandsTimer;
     enum class Outcome { None, Running, Finished, Stopped, Failed } m_outcome = Outcome::None;
