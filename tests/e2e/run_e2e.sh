@@ -12,8 +12,8 @@
 # stored), keyboard (every command without the mouse), dialogs (the file
 # dialogs, questions and keys that must never leave the program stuck or
 # lose the list), twocopies (a second copy on the same game folder) and
-# status (Servers > Check status against query servers on 127.0.0.1; only
-# when named). Without a scenario, all of them run. Each run starts its
+# status (Servers > Check status against query servers on 127.0.0.1, and
+# Join with a stand-in for Wine; only when named). Without a scenario, all of them run. Each run starts its
 # own Xvfb, settings folder and game folder, and stops every process it
 # started; with --wm, the window manager runs on that Xvfb from the start.
 # E2E_KEEP=1 keeps the work folder; E2E_WAIT sets the longest wait for any
@@ -804,7 +804,16 @@ scenario_status() {
         --map boot_camp --players 2 --max-players 12 --bots 0
     local charlie=$query_port
 
-    start_program status "$settings" "$work/status"
+    # Join starts `wine` from the PATH: a stand-in first on it records what
+    # it was given instead. The game folder lies in a Wine prefix of its own.
+    mkdir -p "$work/status/bin" "$work/status/drive_c"
+    local joined="$work/status/joined"
+    printf '%s\n' '#!/usr/bin/env bash' \
+        '{ printf "folder=%s\n" "$(pwd -P)"; printf "WINEPREFIX=%s\n" "${WINEPREFIX-(unset)}"' \
+        "  printf 'argument=%s\n' \"\$@\"; } >'$joined.part' && mv '$joined.part' '$joined'" \
+        >"$work/status/bin/wine"
+    chmod +x "$work/status/bin/wine"
+    PATH="$work/status/bin:$PATH" start_program status "$settings" "$work/status"
     wait_main_window
 
     step "paste their addresses and run the finder"
@@ -902,6 +911,16 @@ scenario_status() {
         fi
         sleep 0.5
     done
+
+    step "select the first server and press Join: Wine starts the game on it"
+    focus "$status" 120 70
+    keys ctrl+Home Down alt+j
+    {
+        printf 'folder=%s\n' "$(realpath "$game")"
+        printf 'WINEPREFIX=%s\n' "$work/status"
+        printf 'argument=%s\n' "$game/hl.exe" -console +connect "127.0.0.1:$alpha"
+    } >"$expected/joined"
+    wait_for_bytes "$joined" "$expected/joined" "Join did not start wine with +connect 127.0.0.1:$alpha"
 
     step "File > Exit, Yes"
     focus_main
