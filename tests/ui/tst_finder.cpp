@@ -113,7 +113,7 @@ void FinderTest::workedRuns() {
     QTEST(f.window->finder()->prog()->value(), "value");
     QTEST(f.window->finder()->prog()->maximum(), "maximum");
     QVERIFY(!f.window->finder()->progr()->isVisible());
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
     QVERIFY(f.window->favs()->updatesEnabled());
     QCOMPARE(f.window->tbox()->toPlainText(), text);
     QCOMPARE(f.dialogs->shown.size(), 0);
@@ -175,7 +175,7 @@ void FinderTest::progressWindowDuringARun() {
         QWidget *progr = f.window->finder()->progr();
         QProgressBar *prog = f.window->finder()->prog();
         seen.progrVisible = progr->isVisible();
-        seen.mainEnabled = f.window->isEnabled();
+        seen.mainEnabled = !f.window->isBusy();
         seen.progrEnabled = progr->isEnabled();
         seen.value = prog->value();
         seen.maximum = prog->maximum();
@@ -218,7 +218,7 @@ void FinderTest::progressWindowDuringARun() {
     QCOMPARE(seen.afterMove, seen.place);
 
     QCOMPARE(f.rows(), (ServerEntries{added("1.2.3.4", "80")}));
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
     QVERIFY(!f.window->finder()->progr()->isVisible());
 }
 
@@ -228,7 +228,7 @@ void FinderTest::emptyPasteBoxShowsNothing() {
     const QByteArray snapshot = f.folder.read(kUndoFile);
     runFinder(f, QString());
     QVERIFY(!f.window->finder()->progr());
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
     QCOMPARE(f.rows(), (ServerEntries{old("1.2.3.4", "80")}));
     QCOMPARE(f.folder.read(kUndoFile), snapshot);
     QVERIFY(!f.window->undoafier()->isEnabled());
@@ -270,7 +270,7 @@ void FinderTest::enterInThePasteBox() {
     // the box has the focus again for the next one.
     QCOMPARE(tbox->toPlainText(), QStringLiteral("1.2.3.4:80") + typed);
     QCOMPARE(f.window->focusWidget(), tbox);
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
 }
 
 void FinderTest::textOverTheLimitTakesTheFailurePath() {
@@ -284,7 +284,7 @@ void FinderTest::textOverTheLimitTakesTheFailurePath() {
     bool mainEnabled = true;
     f.dialogs->onMessage = [&](const ScriptedDialogs::Shown &) {
         progrShown = f.window->finder()->progr()->isVisible();
-        mainEnabled = f.window->isEnabled();
+        mainEnabled = !f.window->isBusy();
     };
     runFinder(f, text);
 
@@ -298,7 +298,7 @@ void FinderTest::textOverTheLimitTakesTheFailurePath() {
     QVERIFY(!mainEnabled);
 
     QCOMPARE(f.window->tbox()->toPlainText(), kWentWrong);
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
     QVERIFY(f.window->favs()->updatesEnabled());
     QVERIFY(!f.window->finder()->progr()->isVisible());
     QCOMPARE(f.window->finder()->prog()->value(), 0);
@@ -321,7 +321,7 @@ void FinderTest::textOfExactlyTheLimitIsScannedToItsEnd() {
     QCOMPARE(f.window->finder()->prog()->value(), 32765);
     QCOMPARE(f.window->finder()->prog()->maximum(), 32767);
     QCOMPARE(f.window->tbox()->toPlainText(), text);
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
 }
 
 // Whether the buffer fails before the first row of the run or before the
@@ -352,7 +352,7 @@ void FinderTest::unwritableUndoBufferLeavesTheListAsItWas() {
     QCOMPARE(f.dialogs->shown[0].icon, UserDialogs::Icon::Warning);
     QCOMPARE(f.dialogs->shown[1].text, kTooMuch);
     QCOMPARE(f.window->tbox()->toPlainText(), kWentWrong);
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
     QVERIFY(f.window->favs()->updatesEnabled());
     QVERIFY(!f.window->finder()->progr()->isVisible());
     QVERIFY(!f.window->redoafier()->isEnabled());

@@ -105,8 +105,6 @@ void Finder::run(const QString &text) {
     m_stopRequested = false;
     showProgress(text.size());
     emit started();
-    // Disabling a window disables the windows it owns as well.
-    m_progr->setEnabled(true);
 
     int added = 0;
     m_sinceFlush.start();
