@@ -37,6 +37,8 @@ ServerEntry added(const QString &address, const QString &port) {
 void runFinder(MainWindowFixture &f, const QString &text) {
     f.window->tbox()->setPlainText(text);
     f.control<QPushButton>("finderer")->click();
+    if (!f.waitForTheFinder())
+        qFatal("a finder run did not end");
 }
 
 // Turns the undo buffer into something that cannot be written.
@@ -263,6 +265,7 @@ void FinderTest::enterInThePasteBox() {
     tbox->moveCursor(QTextCursor::End);
     tbox->setFocus();
     QTest::keyClick(tbox, Qt::Key(key));
+    QVERIFY(f.waitForTheFinder());
 
     QCOMPARE(f.rows(), scans ? ServerEntries{added("1.2.3.4", "80")} : ServerEntries{});
     QCOMPARE(f.window->finder()->progr() != nullptr, scans);

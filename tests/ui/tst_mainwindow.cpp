@@ -320,6 +320,7 @@ void MainWindowTest::ctrlZAndCtrlAInThePasteBoxReachUndoAndRedo() {
     tbox->setFocus();
     QTest::keyClicks(tbox, "join 1.2.3.4:80");
     QTest::keyClick(tbox, Qt::Key_Return);
+    QVERIFY(f.waitForTheFinder());
     QCOMPARE(f.rows(), (ServerEntries{alpha, added}));
     QTRY_COMPARE(QApplication::focusWidget(), tbox);
     const QString typed = tbox->toPlainText();
@@ -394,6 +395,7 @@ void MainWindowTest::ownedWindowsTakeInputWhileTheListIsBusy() {
             });
             f.window->tbox()->setPlainText("no address here");
             f.control<QPushButton>("finderer")->click();
+            QVERIFY(f.waitForTheFinder());
         }
     }
     QVERIFY(!mainEnabled);

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOptionHeader>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -563,9 +564,11 @@ void QUELLAN::showAbout() {
 
 void QUELLAN::closeEvent(QCloseEvent *event) {
     // A finder run that this close interrupts has found rows the save must
-    // include.
+    // include, and finds no more while the user is asked about saving.
+    m_finder->setHeld(true);
     m_finder->flushFoundRows();
     if (!closeFavourites(m_globals, m_model->entries(), m_dialogs, this)) {
+        m_finder->setHeld(false);
         event->ignore();
         return;
     }
@@ -618,10 +621,15 @@ bool QUELLAN::eventFilter(QObject *watched, QEvent *event) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             SettingsStore settings;
-            if (settings.readNumber(SettingKeys::Addonenter, 1) == 1)
-                runFinder();
+            if (settings.readNumber(SettingKeys::Addonenter, 1) == 1) {
+                // The paste box still receives the key, and would not once
+                // the run has made it busy: the run starts just after, on
+                // the text as it was before the key.
+                QTimer::singleShot(0, m_finder, [finder = m_finder, text = m_tbox->toPlainText()] {
+                    finder->run(text);
+                });
+            }
         }
-        // The paste box still receives the key.
     }
     return QMainWindow::eventFilter(watched, event);
 }
