@@ -13,11 +13,13 @@
 #include "testgamefolder.h"
 #include "ui/app/quellan.h"
 #include "ui/common/globaliserer.h"
+#include "ui/serverlist/editdialog.h"
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/status/statustablemodel.h"
 #include "ui/status/statuswindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -145,9 +147,13 @@ struct JoinFixture {
             status->joinAction()->trigger();
             break;
         case Way::MainCtrlJ:
-            main.window->raise();
+            // The status window, which the main window owns, took the focus
+            // when it was shown; a window counts as active while a window it
+            // owns is, so the test waits for the main window itself.
+            QCoreApplication::processEvents();
             main.window->activateWindow();
-            if (!QTest::qWaitForWindowActive(main.window.get()))
+            if (!QTest::qWaitFor(
+                    [this] { return QApplication::activeWindow() == main.window.get(); }))
                 qWarning("the main window did not become active");
             main.window->favs()->setFocus();
             QTest::keyClick(main.window->favs(), Qt::Key_J, Qt::ControlModifier);
@@ -171,6 +177,7 @@ private slots:
     void everyWayStartsTheGameOnTheSelectedServer_data();
     void everyWayStartsTheGameOnTheSelectedServer();
     void theListsMenuAndTheServersMenuOfferJoin();
+    void theMainWindowsJoinWaitsWhileTheListIsBusy();
     void winePrefixFollowsTheGameFolder_data();
     void winePrefixFollowsTheGameFolder();
     void joinCommandWithThePlaceholders();
@@ -238,6 +245,31 @@ void JoinTest::theListsMenuAndTheServersMenuOfferJoin() {
     // The status window's table has it too.
     QVERIFY(f.status->table()->actions().contains(f.status->joinAction()));
     QCOMPARE(f.status->joinButton()->text(), QStringLiteral("&Join"));
+}
+
+// The edit dialog works on the list: the main window's commands wait, Join
+// with them; the status window's Join, which changes nothing, goes on.
+void JoinTest::theMainWindowsJoinWaitsWhileTheListIsBusy() {
+    JoinFixture f({kA, kB});
+    f.select({0});
+    QVERIFY(f.main.window->joinAction()->isEnabled());
+    f.main.window->editSelected();
+    QVERIFY(f.main.window->addserver());
+    QVERIFY(f.main.window->isBusy());
+    QVERIFY(!f.main.window->joinAction()->isEnabled());
+    f.join(Way::MainCtrlJ);
+    f.select({1});
+    QVERIFY(!f.main.window->joinAction()->isEnabled());
+    QVERIFY(f.status->joinButton()->isEnabled());
+    f.join(Way::StatusButton);
+    const std::optional<JoinStandIn::Run> run = f.standIn.firstRun();
+    QVERIFY(run);
+    QCOMPARE(run->arguments, JoinFixture::gameArguments(f.gameFolder(), "127.0.0.2:27016"));
+    QCOMPARE(f.standIn.runs().size(), 1);
+
+    f.main.window->addserver()->close();
+    QVERIFY(!f.main.window->isBusy());
+    QVERIFY(f.main.window->joinAction()->isEnabled());
 }
 
 // `game` is a folder under a temporary root; drive_c is made in `prefix`

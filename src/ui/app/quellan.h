@@ -73,6 +73,12 @@ public:
     QMenu *listMenu() const { return m_listMenu; }
     StatusWindow *statusWindow() const;
 
+    // True while a command that changes the list runs beside this window:
+    // the finder, the edit dialog, or an import or export. Only what could
+    // change the list is disabled then; the windows this one owns stay
+    // usable.
+    bool isBusy() const { return m_busy; }
+
     // Opens the edit dialog for the selected row, when exactly one is.
     void editSelected();
     // Removes the selected rows (undoable).
@@ -83,8 +89,10 @@ public:
     // one row is selected and it can be joined.
     void joinSelected();
 
+signals:
+    void busyChanged(bool busy);
+
 protected:
-    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -96,9 +104,10 @@ private:
     // The same for the dialogs made when they are opened.
     void wire(Preferizer *preferizer);
     void wire(EditDialog *addserver);
-    // Disables this window while a command runs beside it, and enables it
-    // again.
+    // Enters or leaves the busy state (see isBusy()).
     void setBusy(bool busy);
+    // Undo and Redo follow the undo buffer, and are off while busy.
+    void updateUndoActions();
     void showAbout();
     void setOuterHeight(int twips);
     void setOuterWidth(int twips);
@@ -152,4 +161,5 @@ private:
     QPointer<StatusWindow> m_statusWindow;
     QPointer<QWidget> m_focusBeforeRun;
     bool m_arranging = false;
+    bool m_busy = false;
 };

@@ -49,8 +49,7 @@ const char *const kColumnSamples[StatusTableModel::ColumnCount] = {"Added by The
 
 StatusWindow::StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs &dialogs,
                            QWidget *listOwner, StatusClient *client)
-    // No parent: a child of the main window would be disabled with it.
-    : QWidget(nullptr, Qt::Window), m_list(list), m_undo(undo), m_dialogs(dialogs),
+    : QWidget(listOwner, Qt::Window), m_list(list), m_undo(undo), m_dialogs(dialogs),
       m_listOwner(listOwner) {
     setObjectName(QStringLiteral("statuswindow"));
     setWindowTitle(tr("Server status"));
@@ -80,8 +79,6 @@ StatusWindow::StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs 
     connect(m_model, &QAbstractItemModel::dataChanged, this, &StatusWindow::commandsMayHaveChanged);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &StatusWindow::commandsMayHaveChanged);
-    if (m_listOwner)
-        m_listOwner->installEventFilter(this);
 
     showCount();
     updateCommands();
@@ -399,8 +396,13 @@ QList<std::pair<int, QString>> StatusWindow::renames(const QList<int> &rows) con
     return changes;
 }
 
+void StatusWindow::setListBusy(bool busy) {
+    m_listBusy = busy;
+    commandsMayHaveChanged();
+}
+
 bool StatusWindow::listMayChange() const {
-    return !m_listOwner || m_listOwner->isEnabled();
+    return !m_listBusy;
 }
 
 void StatusWindow::renameRows(const QList<int> &rows) {
@@ -538,8 +540,6 @@ void StatusWindow::closeEvent(QCloseEvent *event) {
 }
 
 bool StatusWindow::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_listOwner && event->type() == QEvent::EnabledChange)
-        commandsMayHaveChanged();
     if (watched == m_table && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
