@@ -71,7 +71,7 @@ QString JoinPlan::findProgram(const QString &name, const QProcessEnvironment &en
     if (name.isEmpty())
         return {};
     if (name.contains(u'/') || name.contains(QDir::separator())) {
-        const QString path = QDir(folder).absoluteFilePath(name);
+        const QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(name));
         return QFileInfo(path).isFile() ? QDir::toNativeSeparators(path) : QString();
     }
     // findExecutable searches the program's own PATH when given no folder:
