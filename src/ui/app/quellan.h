@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -17,6 +18,7 @@ class ServerListModel;
 class UndoBuffer;
 class Finder;
 class EditDialog;
+class ListCommands;
 class ListFileCommands;
 class Preferizer;
 class StatusWindow;
@@ -45,9 +47,9 @@ public:
     int outerHeight() const;
     int outerWidth() const;
 
-    // Row selection in the list, 1-based.
+    // The rows selected in the list, and the first of them (-1 for none).
     int selectedCount() const;
-    int selectedIndex() const;
+    int selectedRow() const;
 
     void showPreferences();
     // Opens "Server status" (or brings it to the front) and checks the list.
@@ -57,6 +59,7 @@ public:
     UserDialogs &dialogs() { return m_dialogs; }
     ServerListModel *model() const { return m_model; }
     UndoBuffer *undoBuffer() const { return m_undo; }
+    ListCommands &commands() const { return *m_commands; }
     Finder *finder() const { return m_finder; }
     QTreeView *favs() const { return m_favs; }
     QPlainTextEdit *tbox() const { return m_tbox; }
@@ -107,7 +110,7 @@ private:
     void runFinder();
     void finderStarted();
     void finderFinished(bool closing);
-    void selectRow(int index);
+    void selectRow(int row);
     void editDialogClosed();
     void arrange();
     void place(QWidget *widget, const LayoutRules::Rect &rect);
@@ -121,6 +124,7 @@ private:
 
     ServerListModel *m_model = nullptr;
     UndoBuffer *m_undo = nullptr;
+    std::unique_ptr<ListCommands> m_commands;
     Finder *m_finder = nullptr;
     ListFileCommands *m_listFiles = nullptr;
 
