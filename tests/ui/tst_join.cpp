@@ -78,8 +78,10 @@ struct JoinFixture {
             main.folder.write(QStringLiteral("favsvrs.dat"), favourites);
             main.load();
         }
-        status = std::make_unique<StatusWindow>(*main.window->model(), *main.window->undoBuffer(),
-                                                *main.dialogs, main.window.get());
+        status = std::make_unique<StatusWindow>(main.window->commands(), *main.dialogs,
+                                                main.window.get());
+        QObject::connect(main.window.get(), &QUELLAN::busyChanged, status.get(),
+                         &StatusWindow::setListBusy);
         main.window->show();
         status->show();
         environment.take(standIn.environment(!wineOnPath));

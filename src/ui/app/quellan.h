@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -18,6 +19,7 @@ class ServerListModel;
 class UndoBuffer;
 class Finder;
 class EditDialog;
+class ListCommands;
 class ListFileCommands;
 class Preferizer;
 class StatusWindow;
@@ -46,9 +48,9 @@ public:
     int outerHeight() const;
     int outerWidth() const;
 
-    // Row selection in the list, 1-based.
+    // The rows selected in the list, and the first of them (-1 for none).
     int selectedCount() const;
-    int selectedIndex() const;
+    int selectedRow() const;
 
     void showPreferences();
     // Opens "Server status" (or brings it to the front) and checks the list.
@@ -58,6 +60,7 @@ public:
     UserDialogs &dialogs() { return m_dialogs; }
     ServerListModel *model() const { return m_model; }
     UndoBuffer *undoBuffer() const { return m_undo; }
+    ListCommands &commands() const { return *m_commands; }
     Finder *finder() const { return m_finder; }
     QTreeView *favs() const { return m_favs; }
     QPlainTextEdit *tbox() const { return m_tbox; }
@@ -114,7 +117,7 @@ private:
     void runFinder();
     void finderStarted();
     void finderFinished(bool closing);
-    void selectRow(int index);
+    void selectRow(int row);
     ServerEntries selectedEntries() const;
     // Join follows the selection and the rows: available, or why not.
     void updateJoin();
@@ -131,6 +134,7 @@ private:
 
     ServerListModel *m_model = nullptr;
     UndoBuffer *m_undo = nullptr;
+    std::unique_ptr<ListCommands> m_commands;
     Finder *m_finder = nullptr;
     ListFileCommands *m_listFiles = nullptr;
 

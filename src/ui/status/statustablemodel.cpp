@@ -150,11 +150,6 @@ const StatusTableModel::Result *StatusTableModel::resultOf(int row) const {
     return found == m_results.constEnd() ? nullptr : &found.value();
 }
 
-StatusTableModel::RowState StatusTableModel::rowState(int row) const {
-    const Result *result = resultOf(row);
-    return result ? result->state : RowState::NotChecked;
-}
-
 const ServerStatus *StatusTableModel::statusOf(int row) const {
     const Result *result = resultOf(row);
     return result && result->state == RowState::Checked ? &result->status : nullptr;
@@ -394,7 +389,7 @@ QList<int> StatusTableModel::silentRows() const {
     for (int row = 0; row < count; ++row) {
         const ServerStatus *status = statusOf(row);
         if (status && status->didNotAnswer())
-            rows.append(row + 1);
+            rows.append(row);
     }
     return rows;
 }

@@ -6,8 +6,8 @@
 #include "ui/common/programicon.h"
 #include "ui/common/userdialogs.h"
 #include "ui/join/joinserver.h"
+#include "ui/serverlist/listcommands.h"
 #include "ui/serverlist/serverlistmodel.h"
-#include "ui/serverlist/undobuffer.h"
 #include "ui/status/statusclient.h"
 #include "ui/status/statustablemodel.h"
 
@@ -47,9 +47,9 @@ const char *const kColumnSamples[StatusTableModel::ColumnCount] = {"Added by The
 
 } // namespace
 
-StatusWindow::StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs &dialogs,
-                           QWidget *listOwner, StatusClient *client)
-    : QWidget(listOwner, Qt::Window), m_list(list), m_undo(undo), m_dialogs(dialogs),
+StatusWindow::StatusWindow(ListCommands &commands, UserDialogs &dialogs, QWidget *listOwner,
+                           StatusClient *client)
+    : QWidget(listOwner, Qt::Window), m_commands(commands), m_dialogs(dialogs),
       m_listOwner(listOwner) {
     setObjectName(QStringLiteral("statuswindow"));
     setWindowTitle(tr("Server status"));
@@ -57,7 +57,7 @@ StatusWindow::StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs 
 
     m_client = client ? client : new StatusClient(this);
     m_client->setParent(this);
-    m_model = new StatusTableModel(list, this);
+    m_model = new StatusTableModel(m_commands.list(), this);
     m_sorted = new QSortFilterProxyModel(this);
     m_sorted->setSourceModel(m_model);
     m_sorted->setSortRole(StatusTableModel::SortRole);
@@ -369,7 +369,7 @@ QList<int> StatusWindow::selectedRows() const {
 
 QList<int> StatusWindow::rowsWithTheFindersName() const {
     QList<int> rows;
-    const ServerEntries &entries = m_list.entries();
+    const ServerEntries &entries = m_commands.list().entries();
     for (int row = 0; row < entries.size(); ++row) {
         if (entries.at(row).name == kAddedName)
             rows.append(row);
@@ -413,10 +413,7 @@ void StatusWindow::renameRows(const QList<int> &rows) {
         return;
     // The user has been told why when the snapshot cannot be written; the
     // list then stays as it is.
-    if (!m_undo.prepundo())
-        return;
-    for (const auto &[row, name] : changes)
-        m_list.renameEntry(row + 1, name);
+    m_commands.rename(changes);
 }
 
 void StatusWindow::useOwnNames() {
@@ -463,9 +460,8 @@ void StatusWindow::removeSilent() {
     // Taken again: the rows are found by what they are, not where they were
     // when the question was asked.
     const QList<int> silent = m_model->silentRows();
-    if (silent.isEmpty() || !m_undo.prepundo())
-        return;
-    m_list.removeEntries(silent);
+    if (!silent.isEmpty())
+        m_commands.remove(silent);
 }
 
 void StatusWindow::copyAddresses() {

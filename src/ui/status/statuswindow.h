@@ -11,11 +11,10 @@ class QProgressBar;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
-class ServerListModel;
+class ListCommands;
 class StatusClient;
 class StatusTableModel;
 struct StatusBatch;
-class UndoBuffer;
 class UserDialogs;
 
 // "Server status": every row of the list with what its server says of
@@ -31,8 +30,8 @@ public:
     // `listOwner` is the window that shows the list: this window is owned
     // by it and placed beside it. The window takes `client` for its own, or
     // makes one on the real time without it.
-    StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs &dialogs,
-                 QWidget *listOwner = nullptr, StatusClient *client = nullptr);
+    StatusWindow(ListCommands &commands, UserDialogs &dialogs, QWidget *listOwner = nullptr,
+                 StatusClient *client = nullptr);
     ~StatusWindow() override;
 
     // Shows the window in front and starts a check, unless one is running.
@@ -104,8 +103,7 @@ private:
     void commandsMayHaveChanged();
     void updateCommands();
 
-    ServerListModel &m_list;
-    UndoBuffer &m_undo;
+    ListCommands &m_commands;
     UserDialogs &m_dialogs;
     QPointer<QWidget> m_listOwner;
     bool m_listBusy = false;
