@@ -451,7 +451,7 @@ void JoinPlanTest::joinCommandReplacesTheWholeCommandLine() {
     folders.make(QStringLiteral("prefix/drive_c"));
     const QString gameFolder = folders.game(QStringLiteral("prefix/drive_c/Half-Life"));
     // Named with .exe, so that the name is the same on every system.
-    JoinStandIn::copyAs(gameFolder, QStringLiteral("run-hl.exe"));
+    standIn.copyAs(gameFolder, QStringLiteral("run-hl.exe"));
     QProcessEnvironment environment = standIn.environment();
     environment.remove(kWinePrefix);
 
@@ -576,7 +576,7 @@ void JoinPlanTest::startRunsExactlyThePlan() {
     const QString gameFolder = folders.game(QStringLiteral("prefix/drive_c/Half Life; $(x)"));
     const QString game = inGame(gameFolder, "hl.exe");
     if (platform == JoinPlatform::Windows)
-        JoinStandIn::copyAs(gameFolder, QStringLiteral("hl.exe"));
+        standIn.copyAs(gameFolder, QStringLiteral("hl.exe"));
     QProcessEnvironment environment = standIn.environment();
     environment.remove(kWinePrefix);
 

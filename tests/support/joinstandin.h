@@ -34,6 +34,18 @@ public:
     };
 
     JoinStandIn() { QDir(m_dir.path()).mkdir(QStringLiteral("bin")); }
+    JoinStandIn(const JoinStandIn &) = delete;
+    JoinStandIn &operator=(const JoinStandIn &) = delete;
+    // A copy that was started may still be ending, and Windows removes no
+    // program while it runs: each copy is removed once it can be, so that
+    // no folder of the test is left behind.
+    ~JoinStandIn() {
+        for (const QString &copy : std::as_const(m_copies)) {
+            if (!QTest::qWaitFor([&copy] { return !QFile::exists(copy) || QFile::remove(copy); },
+                                 20000))
+                qWarning("the stand-in %s could not be removed", qPrintable(copy));
+        }
+    }
 
     // The folder a test puts first on the PATH; it holds only the copies
     // made with onPath().
@@ -42,7 +54,7 @@ public:
 
     // A copy of the stand-in, as a program that may be started, in `folder`
     // under `name` (with ".exe" on Windows when the name has no suffix).
-    static QString copyAs(const QString &folder, QString name) {
+    QString copyAs(const QString &folder, QString name) {
 #ifdef Q_OS_WIN
         if (!name.contains(u'.'))
             name += QStringLiteral(".exe");
@@ -52,10 +64,11 @@ public:
         if (!QFile::copy(QStringLiteral(TALLOWMERE_JOINSTANDIN), path))
             qFatal("cannot copy the stand-in to %s", qPrintable(path));
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner |
-                                        QFileDevice::ReadOwner);
+                                        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        m_copies.append(path);
         return path;
     }
-    QString onPath(const QString &name) const {
+    QString onPath(const QString &name) {
         return copyAs(binFolder(), name);
     }
 
@@ -110,6 +123,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QStringList m_copies;
 };
 
 // Sets variables of this process's own environment, which the program

@@ -88,7 +88,7 @@ struct JoinFixture {
         environment.unset(kWinePrefix.toLatin1());
 #ifdef Q_OS_WIN
         // Windows starts hl.exe itself.
-        JoinStandIn::copyAs(main.folder.path(), QStringLiteral("hl.exe"));
+        standIn.copyAs(main.folder.path(), QStringLiteral("hl.exe"));
 #else
         if (wineOnPath)
             standIn.onPath(QStringLiteral("wine"));
@@ -335,7 +335,8 @@ void JoinTest::winePrefixFollowsTheGameFolder() {
 }
 
 void JoinTest::joinCommandWithThePlaceholders() {
-    JoinFixture f({kA, kB}, false);
+    // Wine is on the PATH too, and left alone.
+    JoinFixture f({kA, kB});
     f.standIn.onPath(QStringLiteral("my-hl"));
     const QStringList command = {
         "my-hl",          "--server", "{address}", "--port={port}", "+connect {address}:{port}",
