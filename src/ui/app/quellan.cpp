@@ -284,7 +284,7 @@ void QUELLAN::wire() {
 }
 
 void QUELLAN::wire(Preferizer *preferizer) {
-    connect(preferizer, &Preferizer::folderChanged, this, &QWidget::close);
+    connect(preferizer, &Preferizer::folderChanged, this, &QUELLAN::closeForNewFolder);
     connect(preferizer, &Preferizer::endProgramRequested, this, &QUELLAN::endProgram);
 }
 
@@ -497,6 +497,11 @@ void QUELLAN::showPreferences() {
     m_preferizer->activateWindow();
 }
 
+bool QUELLAN::closeForNewFolder() {
+    m_closingForNewFolder = true;
+    return close();
+}
+
 void QUELLAN::showServerStatus() {
     if (!m_statusWindow) {
         m_statusWindow = new StatusWindow(*m_commands, m_dialogs, this);
@@ -563,7 +568,7 @@ void QUELLAN::closeEvent(QCloseEvent *event) {
     // include, and finds no more while the user is asked about saving.
     m_finder->setHeld(true);
     m_finder->flushFoundRows();
-    if (!closeFavourites(m_globals, m_model->entries(), m_dialogs, this)) {
+    if (!closeFavourites(m_globals, m_model->entries(), m_closingForNewFolder, m_dialogs, this)) {
         m_finder->setHeld(false);
         event->ignore();
         return;
