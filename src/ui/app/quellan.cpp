@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/app/quellan.h"
 
+#include "core/app/version.h"
 #include "core/settings/settingskeys.h"
 #include "core/settings/settingsstore.h"
 #include "ui/common/fontfit.h"
