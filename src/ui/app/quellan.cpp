@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/app/quellan.h"
 
+#include "core/app/version.h"
 #include "core/settings/settingskeys.h"
 #include "core/settings/settingsstore.h"
 #include "ui/common/fontfit.h"
@@ -312,7 +313,7 @@ void QUELLAN::wire() {
 }
 
 void QUELLAN::wire(Preferizer *preferizer) {
-    connect(preferizer, &Preferizer::folderChanged, this, &QWidget::close);
+    connect(preferizer, &Preferizer::folderChanged, this, &QUELLAN::closeForNewFolder);
     connect(preferizer, &Preferizer::endProgramRequested, this, &QUELLAN::endProgram);
 }
 
@@ -415,7 +416,14 @@ void QUELLAN::load() {
 }
 
 int QUELLAN::menuBarHeight() const {
-    return menuBar()->sizeHint().height();
+    // The height the window's layout gives the menu bar: the bar's height
+    // for the window's width, as QLayout asks for it, which a style can make
+    // differ from the bar's plain size hint.
+    const QMenuBar *bar = menuBar();
+    int height = bar->heightForWidth(std::max(width(), bar->minimumWidth()));
+    if (height < 0)
+        height = bar->sizeHint().height();
+    return std::max(height, bar->minimumSizeHint().height());
 }
 
 int QUELLAN::outerHeight() const {
@@ -526,6 +534,11 @@ void QUELLAN::showPreferences() {
     m_preferizer->activateWindow();
 }
 
+bool QUELLAN::closeForNewFolder() {
+    m_closingForNewFolder = true;
+    return close();
+}
+
 void QUELLAN::showServerStatus() {
     if (!m_statusWindow) {
         m_statusWindow = new StatusWindow(*m_commands, m_dialogs, this);
@@ -616,7 +629,7 @@ void QUELLAN::closeEvent(QCloseEvent *event) {
     // include, and finds no more while the user is asked about saving.
     m_finder->setHeld(true);
     m_finder->flushFoundRows();
-    if (!closeFavourites(m_globals, m_model->entries(), m_dialogs, this)) {
+    if (!closeFavourites(m_globals, m_model->entries(), m_closingForNewFolder, m_dialogs, this)) {
         m_finder->setHeld(false);
         event->ignore();
         return;

@@ -53,6 +53,11 @@ public:
     int selectedRow() const;
 
     void showPreferences();
+    // Closes the window because Preferences changed the game folder: the
+    // list is saved where it was loaded from, and the question about it has
+    // no Cancel. Returns whether the window closed, as close() does.
+    bool closeForNewFolder();
+    bool isClosingForNewFolder() const { return m_closingForNewFolder; }
     // Opens "Server status" (or brings it to the front) and checks the list.
     void showServerStatus();
 
@@ -166,4 +171,5 @@ private:
     QPointer<QWidget> m_focusBeforeRun;
     bool m_arranging = false;
     bool m_busy = false;
+    bool m_closingForNewFolder = false;
 };

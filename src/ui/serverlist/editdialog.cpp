@@ -32,14 +32,6 @@ QString sameText() {
                           "has not been altered. No changes will be made.");
 }
 
-// The boxes hold one line. A name can carry a line break (a list file keeps
-// a lone LF), which a one-line box would show as nothing at all.
-QString oneLine(QString text) {
-    text.replace(u'\r', u' ');
-    text.replace(u'\n', u' ');
-    return text;
-}
-
 } // namespace
 
 EditDialog::EditDialog(ListCommands &commands, UserDialogs &dialogs, QWidget *window)
@@ -83,7 +75,7 @@ EditDialog::EditDialog(ListCommands &commands, UserDialogs &dialogs, QWidget *wi
 void EditDialog::openFor(int row) {
     m_row = row;
     const ServerEntry entry = m_commands.entryAt(m_row);
-    const QString address = oneLine(entry.address + u':' + entry.port);
+    const QString address = addressText(entry);
     // The limit is on typing: a longer text from the favourites file is shown
     // whole rather than cut, so the user sees what is there.
     m_ip->setMaxLength(std::max(kIpLength, static_cast<int>(address.size())));

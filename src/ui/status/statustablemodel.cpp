@@ -141,8 +141,7 @@ const ServerEntry &StatusTableModel::entryAt(int row) const {
 }
 
 QString StatusTableModel::addressText(int row) const {
-    const ServerEntry &entry = entryAt(row);
-    return entry.address + u':' + entry.port;
+    return ::addressText(entryAt(row));
 }
 
 const StatusTableModel::Result *StatusTableModel::resultOf(int row) const {
