@@ -177,6 +177,90 @@ Cancel: go back to the list without saving; favsvrs.dat is left as it is.</sourc
     </message>
 </context>
 <context>
+    <name>JoinServer</name>
+    <message>
+        <source>the value JoinCommand (a multi-string value) of the registry key
+%1\Config</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the line JoinCommand in the section [Config] of
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Half-Life could not be started: the game folder is not there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose the game folder in File &gt; Preferences.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Half-Life could not be started: hl.exe is not in the game folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Half-Life could not be started: Wine was not found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The game is a Windows program, and on this system it runs through Wine, but no program called &quot;wine&quot; is on the path.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Install Wine (on Debian or Ubuntu: sudo apt install wine), or set a join command of your own in %1
+
+for example:
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The join command could not be started: its first word, the program, is empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It is %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The join command could not be started: its program was not found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The command is %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select one server to join.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only a server with a plain IPv4 address, four numbers from 0 to 255 such as 192.0.2.10, can be joined.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This address belongs to no single server (0.x.x.x, multicast or broadcast), so it cannot be joined.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only a server whose port is a number from 1 to 65535 can be joined.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Starts Half-Life connected to the selected server (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The join command could not be started.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Half-Life could not be started.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ListFileCommands</name>
     <message>
         <source>Server List Export Files (*.fsv)</source>
@@ -436,6 +520,14 @@ This is, or leads to, one of the files that Half-Life and The Tallowmere keep in
         <source>The Tallowmere %1, the Half-Life favourite servers editor, by The Tallowmere authors.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Join server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ctrl+J</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ServerListModel</name>
@@ -667,6 +759,18 @@ This is, or leads to, one of the files that Half-Life and The Tallowmere keep in
     </message>
     <message>
         <source>Remove the %1 servers that did not answer from the list? You can undo this.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Join</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Join server</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

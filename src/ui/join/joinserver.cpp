@@ -12,18 +12,20 @@
 
 namespace {
 
-QString tr(const char *text) {
-    return QCoreApplication::translate("JoinServer", text);
-}
+// The texts' context for translators: Join has no class of its own.
+class JoinServerTexts {
+    Q_DECLARE_TR_FUNCTIONS(JoinServer)
+};
 
 // Where a user sets JoinCommand.
 QString settingsPlace() {
     const QString store = QDir::toNativeSeparators(SettingsStore::openBackend()->fileName());
 #ifdef Q_OS_WIN
-    return tr("the value JoinCommand (a multi-string value) of the registry key\n%1\\Config")
+    return JoinServerTexts::tr(
+               "the value JoinCommand (a multi-string value) of the registry key\n%1\\Config")
         .arg(store);
 #else
-    return tr("the line JoinCommand in the section [Config] of\n%1").arg(store);
+    return JoinServerTexts::tr("the line JoinCommand in the section [Config] of\n%1").arg(store);
 #endif
 }
 
@@ -33,30 +35,37 @@ QString problemText(const JoinPlan &plan) {
     case JoinPlan::Problem::None:
         break;
     case JoinPlan::Problem::NoGameFolder:
-        return tr("Half-Life could not be started: the game folder is not there.") +
+        return JoinServerTexts::tr(
+                   "Half-Life could not be started: the game folder is not there.") +
                QStringLiteral("\n\n") + missing + QStringLiteral("\n\n") +
-               tr("Choose the game folder in File > Preferences.");
+               JoinServerTexts::tr("Choose the game folder in File > Preferences.");
     case JoinPlan::Problem::NoGame:
-        return tr("Half-Life could not be started: hl.exe is not in the game folder.") +
+        return JoinServerTexts::tr(
+                   "Half-Life could not be started: hl.exe is not in the game folder.") +
                QStringLiteral("\n\n") + missing;
     case JoinPlan::Problem::NoWine:
-        return tr("Half-Life could not be started: Wine was not found.") + QStringLiteral("\n\n") +
-               tr("The game is a Windows program, and on this system it runs through Wine, but "
-                  "no program called \"wine\" is on the path.") +
+        return JoinServerTexts::tr("Half-Life could not be started: Wine was not found.") +
                QStringLiteral("\n\n") +
-               tr("Install Wine (on Debian or Ubuntu: sudo apt install wine), or set a join "
-                  "command of your own in %1\n\nfor example:\n%2")
+               JoinServerTexts::tr(
+                   "The game is a Windows program, and on this system it runs through Wine, but "
+                   "no program called \"wine\" is on the path.") +
+               QStringLiteral("\n\n") +
+               JoinServerTexts::tr(
+                   "Install Wine (on Debian or Ubuntu: sudo apt install wine), or set a join "
+                   "command of your own in %1\n\nfor example:\n%2")
                    .arg(settingsPlace(),
                         QStringLiteral("JoinCommand=/opt/wine-stable/bin/wine, {folder}/hl.exe, "
                                        "-console, +connect, {address}:{port}"));
     case JoinPlan::Problem::EmptyCommand:
-        return tr("The join command could not be started: its first word, the program, is "
-                  "empty.") +
-               QStringLiteral("\n\n") + tr("It is %1").arg(settingsPlace());
+        return JoinServerTexts::tr(
+                   "The join command could not be started: its first word, the program, is "
+                   "empty.") +
+               QStringLiteral("\n\n") + JoinServerTexts::tr("It is %1").arg(settingsPlace());
     case JoinPlan::Problem::NoCommandProgram:
-        return tr("The join command could not be started: its program was not found.") +
+        return JoinServerTexts::tr(
+                   "The join command could not be started: its program was not found.") +
                QStringLiteral("\n\n") + missing + QStringLiteral("\n\n") +
-               tr("The command is %1").arg(settingsPlace());
+               JoinServerTexts::tr("The command is %1").arg(settingsPlace());
     }
     return {};
 }
@@ -67,26 +76,29 @@ namespace JoinServer {
 
 QString whyNot(const ServerEntries &selected) {
     if (selected.size() != 1)
-        return tr("Select one server to join.");
+        return JoinServerTexts::tr("Select one server to join.");
     const ServerEntry &row = selected.constFirst();
     JoinAddress::Refusal refusal = JoinAddress::Refusal::NotIPv4;
     if (JoinAddress::parse(row.address, row.port, &refusal))
         return {};
     switch (refusal) {
     case JoinAddress::Refusal::NotIPv4:
-        return tr("Only a server with a plain IPv4 address, four numbers from 0 to 255 such as "
-                  "192.0.2.10, can be joined.");
+        return JoinServerTexts::tr(
+            "Only a server with a plain IPv4 address, four numbers from 0 to 255 such as "
+            "192.0.2.10, can be joined.");
     case JoinAddress::Refusal::NotOneServer:
-        return tr("This address belongs to no single server (0.x.x.x, multicast or broadcast), "
-                  "so it cannot be joined.");
+        return JoinServerTexts::tr(
+            "This address belongs to no single server (0.x.x.x, multicast or broadcast), "
+            "so it cannot be joined.");
     case JoinAddress::Refusal::BadPort:
-        return tr("Only a server whose port is a number from 1 to 65535 can be joined.");
+        return JoinServerTexts::tr(
+            "Only a server whose port is a number from 1 to 65535 can be joined.");
     }
     return {};
 }
 
 QString tooltip(const QString &key) {
-    return tr("Starts Half-Life connected to the selected server (%1).").arg(key);
+    return JoinServerTexts::tr("Starts Half-Life connected to the selected server (%1).").arg(key);
 }
 
 bool join(const ServerEntry &row, UserDialogs &dialogs, QWidget *parent) {
@@ -108,8 +120,8 @@ bool join(const ServerEntry &row, UserDialogs &dialogs, QWidget *parent) {
     QString why;
     if (!plan.start().startDetached(&why)) {
         warn(dialogs, parent,
-             (plan.usesJoinCommand() ? tr("The join command could not be started.")
-                                     : tr("Half-Life could not be started.")) +
+             (plan.usesJoinCommand() ? JoinServerTexts::tr("The join command could not be started.")
+                                     : JoinServerTexts::tr("Half-Life could not be started.")) +
                  QStringLiteral("\n\n") + QDir::toNativeSeparators(plan.start().program) +
                  QStringLiteral("\n") + why);
         return false;
