@@ -137,11 +137,7 @@ left="$(cd "$game" && ls -A | LC_ALL=C sort | tr '\n' ' ')"
 step "the settings, in the registry key the README names"
 [[ "$(reg_value HLPath)" == "$game_windows" ]] || fail "HLPath is '$(reg_value HLPath)', not '$game_windows'"
 [[ "$(reg_value Width)" == 9120 ]] || fail "Width is '$(reg_value Width)', not 9120"
-# Under Wine with no window manager the area below the menu bar comes out
-# one pixel (15 twips) short of the design's 352: allowed here, and said.
-height="$(reg_value Height)"
-[[ "$height" == 6000 || "$height" == 5985 ]] || fail "Height is '$height', not 6000"
-[[ "$height" == 6000 ]] || echo "note: Height stored as $height, one pixel short of 6000"
+[[ "$(reg_value Height)" == 6000 ]] || fail "Height is '$(reg_value Height)', not 6000"
 if wine_in reg query 'HKCU\Software\The Tallowmere\OrganizationDefaults' >/dev/null 2>&1; then
     fail "settings were written under OrganizationDefaults"
 fi
