@@ -392,6 +392,8 @@ void benchFinder() {
             3,
             [&] {
                 window.finder()->run(window.tbox()->toPlainText());
+                while (window.finder()->isRunning())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents);
                 added = window.model()->entryCount() - static_cast<int>(rows.size());
             },
             [&] {

@@ -7,9 +7,11 @@
 #include "scripteddialogs.h"
 #include "ui/app/quellan.h"
 #include "ui/common/globaliserer.h"
+#include "ui/serverlist/finder.h"
 #include "ui/serverlist/serverlistmodel.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -117,6 +119,11 @@ void MainWindowFixture::loadFavourites(const ServerEntries &rows) {
         blocks += TestGameFolder::favouriteBlock(entry);
     folder.write(QStringLiteral("favsvrs.dat"), "{\r\n" + blocks + "}\r\n");
     load();
+}
+
+bool MainWindowFixture::waitForTheFinder() {
+    QCoreApplication::processEvents();
+    return QTest::qWaitFor([this] { return !window->finder()->isRunning(); }, 20000);
 }
 
 QObject *MainWindowFixture::windowObject() const {

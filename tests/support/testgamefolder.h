@@ -62,6 +62,9 @@ struct MainWindowFixture {
     // Writes favsvrs.dat holding `rows` as favourites, then runs start-up.
     void loadFavourites(const ServerEntries &rows);
     ServerEntries rows() const;
+    // Lets a finder run, started now or just after (Enter in the paste box
+    // starts it once the box has the key), come to its end.
+    bool waitForTheFinder();
 
     // One of the window's controls or menu items, found by its object name
     // as a user's tools find it. A name the window does not hold stops the

@@ -270,7 +270,7 @@ void DialogsTest::everyFileDialogIsUsable() {
             [&](QWidget *dialog) {
                 auto *files = static_cast<QFileDialog *>(dialog);
                 enabled = files->isEnabled();
-                mainDisabled = !f.window.isEnabled();
+                mainDisabled = f.window.isBusy();
                 if (cancelling) {
                     ModalKeys::escape(files);
                     tookTheKey = !files->isVisible();

@@ -91,7 +91,7 @@ void EditDialogTest::opensOnlyForExactlyOneSelectedRow() {
     emit f.window->favs()->doubleClicked(f.window->model()->index(1, 0));
 
     QVERIFY(!f.window->addserver());
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
 }
 
 void EditDialogTest::showsTheRowInItsControls() {
@@ -101,7 +101,7 @@ void EditDialogTest::showsTheRowInItsControls() {
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->isModal());
-    QVERIFY(!f.window->isEnabled());
+    QVERIFY(f.window->isBusy());
     QVERIFY(dialog->isEnabled());
     QCOMPARE(dialog->row(), 2);
 
@@ -213,12 +213,12 @@ void EditDialogTest::confirming() {
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->ip()->text(), ip);
         QCOMPARE(dialog->sname()->text(), name);
-        QVERIFY(!f.window->isEnabled());
+        QVERIFY(f.window->isBusy());
         QVERIFY(!f.window->undoafier()->isEnabled());
     } else {
         QCOMPARE(f.dialogs->shown.size(), 0);
         QTRY_VERIFY(!dialog);
-        QVERIFY(f.window->isEnabled());
+        QVERIFY(!f.window->isBusy());
         QVERIFY(f.window->undoafier()->isEnabled());
         QVERIFY(!f.window->redoafier()->isEnabled());
     }
@@ -277,10 +277,10 @@ void EditDialogTest::duplicateMessage() {
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->ip()->text(), QStringLiteral("at 3.3.3.3:30!"));
         QCOMPARE(dialog->sname()->text(), QStringLiteral("Typed"));
-        QVERIFY(!f.window->isEnabled());
+        QVERIFY(f.window->isBusy());
     } else {
         QTRY_VERIFY(!dialog);
-        QVERIFY(f.window->isEnabled());
+        QVERIFY(!f.window->isBusy());
     }
 }
 
@@ -299,7 +299,7 @@ void EditDialogTest::everyWayOutEnablesTheMainWindow() {
     QPointer<EditDialog> dialog = doubleClickRow(f, 1);
     QVERIFY(dialog);
     dialog->ip()->setText(QStringLiteral("9.9.9.9:99"));
-    QVERIFY(!f.window->isEnabled());
+    QVERIFY(f.window->isBusy());
 
     switch (way) {
     case WayOut::CancelButton:
@@ -318,7 +318,7 @@ void EditDialogTest::everyWayOutEnablesTheMainWindow() {
     }
 
     QTRY_VERIFY(!dialog);
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
     QCOMPARE(f.rows(), (ServerEntries{kAlpha, kBravo}));
     QVERIFY(!f.window->undoafier()->isEnabled());
 }
@@ -366,7 +366,7 @@ void EditDialogTest::unwritableUndoBufferKeepsTheDialogOpen() {
     QCOMPARE(f.rows(), ServerEntries{kAlpha});
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->sname()->text(), QStringLiteral("New name"));
-    QVERIFY(!f.window->isEnabled());
+    QVERIFY(f.window->isBusy());
 }
 
 QTEST_MAIN(EditDialogTest)

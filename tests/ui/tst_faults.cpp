@@ -139,7 +139,7 @@ void FaultsTest::fullDiskDuringTheExport() {
     QCOMPARE(f.folder.read("list.fsv"), QByteArray("an older export"));
     QCOMPARE(f.dialogs->shown.size(), 1);
     QVERIFY(mentions(f.dialogs->shown[0], f.folder.file("list.fsv")));
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
     QCOMPARE(QDir(f.folder.path()).entryList({"list.fsv*"}, QDir::Files).size(), 1);
 #endif
 }

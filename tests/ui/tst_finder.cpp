@@ -37,6 +37,8 @@ ServerEntry added(const QString &address, const QString &port) {
 void runFinder(MainWindowFixture &f, const QString &text) {
     f.window->tbox()->setPlainText(text);
     f.control<QPushButton>("finderer")->click();
+    if (!f.waitForTheFinder())
+        qFatal("a finder run did not end");
 }
 
 // Turns the undo buffer into something that cannot be written.
@@ -113,7 +115,7 @@ void FinderTest::workedRuns() {
     QTEST(f.window->finder()->prog()->value(), "value");
     QTEST(f.window->finder()->prog()->maximum(), "maximum");
     QVERIFY(!f.window->finder()->progr()->isVisible());
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
     QVERIFY(f.window->favs()->updatesEnabled());
     QCOMPARE(f.window->tbox()->toPlainText(), text);
     QCOMPARE(f.dialogs->shown.size(), 0);
@@ -175,7 +177,7 @@ void FinderTest::progressWindowDuringARun() {
         QWidget *progr = f.window->finder()->progr();
         QProgressBar *prog = f.window->finder()->prog();
         seen.progrVisible = progr->isVisible();
-        seen.mainEnabled = f.window->isEnabled();
+        seen.mainEnabled = !f.window->isBusy();
         seen.progrEnabled = progr->isEnabled();
         seen.value = prog->value();
         seen.maximum = prog->maximum();
@@ -218,7 +220,7 @@ void FinderTest::progressWindowDuringARun() {
     QCOMPARE(seen.afterMove, seen.place);
 
     QCOMPARE(f.rows(), (ServerEntries{added("1.2.3.4", "80")}));
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
     QVERIFY(!f.window->finder()->progr()->isVisible());
 }
 
@@ -228,7 +230,7 @@ void FinderTest::emptyPasteBoxShowsNothing() {
     const QByteArray snapshot = f.folder.read(kUndoFile);
     runFinder(f, QString());
     QVERIFY(!f.window->finder()->progr());
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
     QCOMPARE(f.rows(), (ServerEntries{old("1.2.3.4", "80")}));
     QCOMPARE(f.folder.read(kUndoFile), snapshot);
     QVERIFY(!f.window->undoafier()->isEnabled());
@@ -263,6 +265,7 @@ void FinderTest::enterInThePasteBox() {
     tbox->moveCursor(QTextCursor::End);
     tbox->setFocus();
     QTest::keyClick(tbox, Qt::Key(key));
+    QVERIFY(f.waitForTheFinder());
 
     QCOMPARE(f.rows(), scans ? ServerEntries{added("1.2.3.4", "80")} : ServerEntries{});
     QCOMPARE(f.window->finder()->progr() != nullptr, scans);
@@ -270,7 +273,7 @@ void FinderTest::enterInThePasteBox() {
     // the box has the focus again for the next one.
     QCOMPARE(tbox->toPlainText(), QStringLiteral("1.2.3.4:80") + typed);
     QCOMPARE(f.window->focusWidget(), tbox);
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
 }
 
 void FinderTest::textOverTheLimitTakesTheFailurePath() {
@@ -284,7 +287,7 @@ void FinderTest::textOverTheLimitTakesTheFailurePath() {
     bool mainEnabled = true;
     f.dialogs->onMessage = [&](const ScriptedDialogs::Shown &) {
         progrShown = f.window->finder()->progr()->isVisible();
-        mainEnabled = f.window->isEnabled();
+        mainEnabled = !f.window->isBusy();
     };
     runFinder(f, text);
 
@@ -298,7 +301,7 @@ void FinderTest::textOverTheLimitTakesTheFailurePath() {
     QVERIFY(!mainEnabled);
 
     QCOMPARE(f.window->tbox()->toPlainText(), kWentWrong);
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
     QVERIFY(f.window->favs()->updatesEnabled());
     QVERIFY(!f.window->finder()->progr()->isVisible());
     QCOMPARE(f.window->finder()->prog()->value(), 0);
@@ -321,7 +324,7 @@ void FinderTest::textOfExactlyTheLimitIsScannedToItsEnd() {
     QCOMPARE(f.window->finder()->prog()->value(), 32765);
     QCOMPARE(f.window->finder()->prog()->maximum(), 32767);
     QCOMPARE(f.window->tbox()->toPlainText(), text);
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
 }
 
 // Whether the buffer fails before the first row of the run or before the
@@ -352,7 +355,7 @@ void FinderTest::unwritableUndoBufferLeavesTheListAsItWas() {
     QCOMPARE(f.dialogs->shown[0].icon, UserDialogs::Icon::Warning);
     QCOMPARE(f.dialogs->shown[1].text, kTooMuch);
     QCOMPARE(f.window->tbox()->toPlainText(), kWentWrong);
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
     QVERIFY(f.window->favs()->updatesEnabled());
     QVERIFY(!f.window->finder()->progr()->isVisible());
     QVERIFY(!f.window->redoafier()->isEnabled());

@@ -78,6 +78,7 @@ void FinderRunTest::signalsOfARun() {
     Bench bench;
     bench.list.appendEntry({QStringLiteral("9.9.9.9"), QStringLiteral("1"), QStringLiteral("Old")});
     bench.finder.run(text);
+    QVERIFY(QTest::qWaitFor([&] { return !bench.finder.isRunning(); }));
 
     QStringList rows;
     for (int row = 2; row <= bench.list.entryCount(); ++row) {
@@ -96,6 +97,7 @@ void FinderRunTest::signalsOfARun() {
 void FinderRunTest::unwritableUndoBufferFailsTheRun() {
     Bench bench(QStringLiteral("no such folder/undofile.fud"));
     bench.finder.run(QStringLiteral("1.2.3.4:80 5.6.7.8:90"));
+    QVERIFY(QTest::qWaitFor([&] { return !bench.finder.isRunning(); }));
 
     QCOMPARE(bench.list.entryCount(), 0);
     QCOMPARE(bench.heard, (QStringList{"started", "scanFinished", "failed", "finished"}));

@@ -76,7 +76,7 @@ void ListFilesTest::exportWritesTheListAndTellsWhere() {
                                            QDir::toNativeSeparators(target));
     QCOMPARE(f.dialogs->shown[1].title, QStringLiteral("Notice:"));
     QCOMPARE(f.dialogs->shown[1].icon, UserDialogs::Icon::Information);
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
     // Export changes nothing and takes no snapshot.
     QVERIFY(!f.window->undoafier()->isEnabled());
 }
@@ -114,7 +114,7 @@ void ListFilesTest::aNewFileIsUsedOnlyAfterYes() {
     // The main window takes no input until the command is over.
     bool enabledMeanwhile = false;
     f.dialogs->onMessage = [&](const ScriptedDialogs::Shown &) {
-        enabledMeanwhile = enabledMeanwhile || f.window->isEnabled();
+        enabledMeanwhile = enabledMeanwhile || !f.window->isBusy();
     };
     (exporting ? f.window->exporter() : f.window->importer())->trigger();
     QVERIFY(!enabledMeanwhile);
@@ -154,7 +154,7 @@ void ListFilesTest::aNewFileIsUsedOnlyAfterYes() {
         QCOMPARE(f.dialogs->texts().mid(1), yes ? QStringList{} : QStringList{kImported});
         QCOMPARE(f.window->undoafier()->isEnabled(), !yes);
     }
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
 }
 
 void ListFilesTest::exportOfAnEmptyListIsTwoLines() {
@@ -183,7 +183,7 @@ void ListFilesTest::exportThenImportAddsNothingButIsUndoable() {
     QCOMPARE(f.dialogs->shown.last().title, QStringLiteral("Success:"));
     QVERIFY(f.window->undoafier()->isEnabled());
     QVERIFY(!f.window->redoafier()->isEnabled());
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
 }
 
 void ListFilesTest::import_data() {
@@ -219,7 +219,7 @@ void ListFilesTest::import() {
     f.window->importer()->trigger();
     QCOMPARE(f.rows(), rows);
     QCOMPARE(f.dialogs->texts(), success ? QStringList{kImported} : QStringList{});
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
     // Undo takes the whole import back.
     f.window->undoafier()->trigger();
     QCOMPARE(f.rows(), ServerEntries{kA});
@@ -242,7 +242,7 @@ void ListFilesTest::invalidFileIsRefusedWithoutASnapshot() {
         QCOMPARE(f.rows(), ServerEntries{kA});
         QVERIFY(!f.window->undoafier()->isEnabled());
         QCOMPARE(f.folder.read("undofile.fud"), buffer);
-        QVERIFY(f.window->isEnabled());
+        QVERIFY(!f.window->isBusy());
     }
 }
 
@@ -265,7 +265,7 @@ void ListFilesTest::cancelAndUnreadableFilesEndQuietly() {
     QVERIFY(!f.folder.exists("missing.fsv"));
     QCOMPARE(f.rows(), ServerEntries{kA});
     QVERIFY(!f.window->undoafier()->isEnabled());
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
 }
 
 void ListFilesTest::failedExportLeavesTheOldFile() {
@@ -279,7 +279,7 @@ void ListFilesTest::failedExportLeavesTheOldFile() {
     QCOMPARE(f.dialogs->shown.size(), 1);
     QCOMPARE(f.dialogs->shown[0].icon, UserDialogs::Icon::Warning);
     QVERIFY(f.dialogs->shown[0].text.contains(QDir::toNativeSeparators(f.folder.file("old.fsv"))));
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
 }
 
 void ListFilesTest::exportRefusesTheGameFoldersOwnFiles_data() {
@@ -345,7 +345,7 @@ void ListFilesTest::exportRefusesTheGameFoldersOwnFiles() {
     QCOMPARE(f.folder.read("servers.fsv"), kHeader + block(kA) + block(kB) + "@End of file\r\n");
     QCOMPARE(shown[1].text, createQuestion("servers.fsv"));
     QCOMPARE(shown[2].title, QStringLiteral("Notice:"));
-    QVERIFY(f.window->isEnabled());
+    QVERIFY(!f.window->isBusy());
 }
 
 void ListFilesTest::exportReplacesAnyOtherFileWithoutAQuestion() {

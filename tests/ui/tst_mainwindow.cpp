@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
@@ -44,8 +45,8 @@ private slots:
     void hugeStoredSizeIsCutToTheScreen_data();
     void hugeStoredSizeIsCutToTheScreen();
     void ctrlZAndCtrlAInThePasteBoxReachUndoAndRedo();
-    void ownedWindowsStayUsableWhileTheMainWindowIsDisabled_data();
-    void ownedWindowsStayUsableWhileTheMainWindowIsDisabled();
+    void ownedWindowsTakeInputWhileTheListIsBusy_data();
+    void ownedWindowsTakeInputWhileTheListIsBusy();
 };
 
 void MainWindowTest::layoutRule_data() {
@@ -319,6 +320,7 @@ void MainWindowTest::ctrlZAndCtrlAInThePasteBoxReachUndoAndRedo() {
     tbox->setFocus();
     QTest::keyClicks(tbox, "join 1.2.3.4:80");
     QTest::keyClick(tbox, Qt::Key_Return);
+    QVERIFY(f.waitForTheFinder());
     QCOMPARE(f.rows(), (ServerEntries{alpha, added}));
     QTRY_COMPARE(QApplication::focusWidget(), tbox);
     const QString typed = tbox->toPlainText();
@@ -348,13 +350,13 @@ void MainWindowTest::ctrlZAndCtrlAInThePasteBoxReachUndoAndRedo() {
 enum class Busy { EditDialog, Finder };
 Q_DECLARE_METATYPE(Busy)
 
-void MainWindowTest::ownedWindowsStayUsableWhileTheMainWindowIsDisabled_data() {
+void MainWindowTest::ownedWindowsTakeInputWhileTheListIsBusy_data() {
     QTest::addColumn<Busy>("busy");
     QTest::newRow("edit dialog open") << Busy::EditDialog;
     QTest::newRow("finder running") << Busy::Finder;
 }
 
-void MainWindowTest::ownedWindowsStayUsableWhileTheMainWindowIsDisabled() {
+void MainWindowTest::ownedWindowsTakeInputWhileTheListIsBusy() {
     QFETCH(Busy, busy);
     MainWindowFixture f;
     f.loadFavourites({{"10.0.0.1", "27015", "Alpha"}});
@@ -365,32 +367,42 @@ void MainWindowTest::ownedWindowsStayUsableWhileTheMainWindowIsDisabled() {
     bool mainEnabled = true;
     bool prefsEnabled = false;
     bool busyWindowEnabled = false;
+    // A key typed into Preferences while the list is busy reaches it.
+    auto *check = prefs->findChild<QCheckBox *>(QStringLiteral("checkforhl"));
+    QVERIFY(check);
+    const bool checkedBefore = check->isChecked();
+    const auto typeIntoPreferences = [&] { QTest::keyClick(check, Qt::Key_Space); };
     if (busy == Busy::EditDialog) {
         f.window->favs()->selectionModel()->select(f.window->model()->index(0, 0),
                                                    QItemSelectionModel::ClearAndSelect |
                                                        QItemSelectionModel::Rows);
         f.window->editSelected();
         QVERIFY(f.window->addserver());
-        mainEnabled = f.window->isEnabled();
+        mainEnabled = !f.window->isBusy();
         prefsEnabled = prefs->isEnabled();
         busyWindowEnabled = f.window->addserver()->isEnabled();
+        typeIntoPreferences();
         f.window->addserver()->close();
     } else {
         // A first run shows the progress window; the second finds it made.
         for (int run = 0; run < 2; ++run) {
             QTimer::singleShot(0, f.window.get(), [&] {
-                mainEnabled = f.window->isEnabled();
+                mainEnabled = !f.window->isBusy();
                 prefsEnabled = prefs->isEnabled();
                 busyWindowEnabled = f.window->finder()->progr()->isEnabled();
+                if (run == 0)
+                    typeIntoPreferences();
             });
             f.window->tbox()->setPlainText("no address here");
             f.control<QPushButton>("finderer")->click();
+            QVERIFY(f.waitForTheFinder());
         }
     }
     QVERIFY(!mainEnabled);
     QVERIFY2(prefsEnabled, "Preferences was disabled with the main window");
     QVERIFY(busyWindowEnabled);
-    QVERIFY(f.window->isEnabled());
+    QCOMPARE(check->isChecked(), !checkedBefore);
+    QVERIFY(!f.window->isBusy());
     QVERIFY(prefs->isEnabled());
 }
 

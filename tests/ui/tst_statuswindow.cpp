@@ -87,6 +87,8 @@ struct StatusFixture {
         main.loadFavourites(rows);
         window = std::make_unique<StatusWindow>(*main.window->model(), *main.window->undoBuffer(),
                                                 *main.dialogs, main.window.get());
+        QObject::connect(main.window.get(), &QUELLAN::busyChanged, window.get(),
+                         &StatusWindow::setListBusy);
         window->client().setPacing(quickPacing());
     }
 
@@ -191,7 +193,7 @@ private slots:
     void stopAndCheckAgain();
     void theMenuOpensOneWindowAndTheMainWindowClosesIt();
     void closingMidCheckEndsIt();
-    void commandsWaitWhileTheMainWindowIsDisabled();
+    void commandsWaitWhileTheListIsBusy();
 };
 
 void StatusWindowTest::eachRowShowsWhatItsServerSays_data() {
@@ -787,7 +789,8 @@ void StatusWindowTest::theMenuOpensOneWindowAndTheMainWindowClosesIt() {
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QVERIFY(window->isWindow());
-    QCOMPARE(window->parentWidget(), nullptr);
+    // Owned by the main window, which never disables itself.
+    QCOMPARE(window->parentWidget(), &main);
     QCOMPARE(window->windowTitle(), QStringLiteral("Server status"));
     QVERIFY(window->isChecking());
     QTRY_COMPARE(window->model()->index(0, Col::Status).data().toString(),
@@ -832,7 +835,7 @@ void StatusWindowTest::closingMidCheckEndsIt() {
     QTRY_COMPARE(f.servers.front()->requests(), 2);
 }
 
-void StatusWindowTest::commandsWaitWhileTheMainWindowIsDisabled() {
+void StatusWindowTest::commandsWaitWhileTheListIsBusy() {
     StatusFixture f;
     const ServerEntry silent = f.serverRow(Behaviour::Silent, kAdded);
     const ServerEntry alive = f.serverRow(Behaviour::Info, kAdded, named("Alive"));
@@ -841,9 +844,13 @@ void StatusWindowTest::commandsWaitWhileTheMainWindowIsDisabled() {
     QVERIFY(f.window->removeButton()->isEnabled());
     QVERIFY(f.window->ownNamesButton()->isEnabled());
 
-    // The edit dialog, the finder and the file dialogs disable the main
-    // window while they work on the list.
-    f.main.window->setEnabled(false);
+    // The edit dialog, the finder and the file dialogs make the list busy
+    // while they work on it.
+    f.main.window->favs()->selectionModel()->select(f.main.window->model()->index(0, 0),
+                                                    QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
+    f.main.window->editSelected();
+    QVERIFY(f.main.window->isBusy());
     QCoreApplication::processEvents();
     QVERIFY(f.window->isEnabled());
     QVERIFY(!f.window->removeButton()->isEnabled());
@@ -855,7 +862,8 @@ void StatusWindowTest::commandsWaitWhileTheMainWindowIsDisabled() {
     QCOMPARE(f.main.rows(), (ServerEntries{silent, alive}));
     QCOMPARE(f.main.dialogs->shown.size(), 0);
 
-    f.main.window->setEnabled(true);
+    f.main.window->addserver()->close();
+    QVERIFY(!f.main.window->isBusy());
     QCoreApplication::processEvents();
     QVERIFY(f.window->removeButton()->isEnabled());
     QVERIFY(f.window->ownNamesButton()->isEnabled());

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOptionHeader>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -142,10 +143,7 @@ QUELLAN::QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent)
     applyArrangement(designArrangement());
 }
 
-QUELLAN::~QUELLAN() {
-    // Not a child of this window, yet it works on this window's list.
-    delete m_statusWindow;
-}
+QUELLAN::~QUELLAN() = default;
 
 void QUELLAN::createControls() {
     m_client = new QWidget(this);
@@ -266,10 +264,9 @@ void QUELLAN::wire() {
     connect(m_about, &QAction::triggered, this, &QUELLAN::showAbout);
 
     // Undo and Redo are usable exactly when the undo buffer says so.
-    m_undoafier->setEnabled(m_undo->canUndo());
-    m_redoafier->setEnabled(m_undo->canRedo());
-    connect(m_undo, &UndoBuffer::canUndoChanged, m_undoafier, &QAction::setEnabled);
-    connect(m_undo, &UndoBuffer::canRedoChanged, m_redoafier, &QAction::setEnabled);
+    updateUndoActions();
+    connect(m_undo, &UndoBuffer::canUndoChanged, this, &QUELLAN::updateUndoActions);
+    connect(m_undo, &UndoBuffer::canRedoChanged, this, &QUELLAN::updateUndoActions);
     connect(m_undoafier, &QAction::triggered, m_undo, &UndoBuffer::undo);
     connect(m_redoafier, &QAction::triggered, m_undo, &UndoBuffer::redo);
 
@@ -295,9 +292,24 @@ void QUELLAN::wire(EditDialog *addserver) {
 }
 
 void QUELLAN::setBusy(bool busy) {
-    // The one place this window is disabled and enabled again, for each
-    // command that runs beside it.
-    setEnabled(!busy);
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    // Never the window itself: Qt disables every window a disabled window
+    // owns, and Preferences, the progress window, the file dialog and the
+    // status window must stay usable while the list is busy.
+    m_client->setEnabled(!busy);
+    menuBar()->setEnabled(!busy);
+    // An action's shortcut works without its menu.
+    for (QAction *action : {m_prefs, m_importer, m_exporter, m_exitit, m_checkStatus, m_about})
+        action->setEnabled(!busy);
+    updateUndoActions();
+    emit busyChanged(busy);
+}
+
+void QUELLAN::updateUndoActions() {
+    m_undoafier->setEnabled(!m_busy && m_undo->canUndo());
+    m_redoafier->setEnabled(!m_busy && m_undo->canRedo());
 }
 
 void QUELLAN::runFinder() {
@@ -305,8 +317,8 @@ void QUELLAN::runFinder() {
 }
 
 void QUELLAN::finderStarted() {
-    // Disabling the window takes the focus from its controls; the user gets
-    // it back where it was, in the paste box after an Enter.
+    // Disabling the list and the paste box takes the focus from them; the
+    // user gets it back where it was, in the paste box after an Enter.
     m_focusBeforeRun = focusWidget();
     setBusy(true);
     // Repainting the list for every row added would cost many times the
@@ -487,6 +499,8 @@ void QUELLAN::showServerStatus() {
     if (!m_statusWindow) {
         m_statusWindow = new StatusWindow(*m_model, *m_undo, m_dialogs, this);
         m_statusWindow->setAttribute(Qt::WA_DeleteOnClose);
+        m_statusWindow->setListBusy(m_busy);
+        connect(this, &QUELLAN::busyChanged, m_statusWindow, &StatusWindow::setListBusy);
     }
     m_statusWindow->showAndCheck();
 }
@@ -515,8 +529,7 @@ void QUELLAN::selectRow(int index) {
 
 void QUELLAN::editDialogClosed() {
     setBusy(false);
-    // Disabling the window took the focus from the list the dialog was
-    // opened from.
+    // Disabling the list took the focus from it.
     m_favs->setFocus();
 }
 
@@ -549,26 +562,13 @@ void QUELLAN::showAbout() {
                       QMessageBox::Ok);
 }
 
-void QUELLAN::changeEvent(QEvent *event) {
-    // Only this window is disabled while the edit dialog, a file dialog or
-    // the finder runs. The windows it owns (Preferences, the edit dialog, the
-    // progress window, the file dialog) are disabled with it by the toolkit,
-    // and must stay usable.
-    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
-        for (QObject *child : children()) {
-            auto *window = qobject_cast<QWidget *>(child);
-            if (window && window->isWindow())
-                window->setEnabled(true);
-        }
-    }
-    QMainWindow::changeEvent(event);
-}
-
 void QUELLAN::closeEvent(QCloseEvent *event) {
     // A finder run that this close interrupts has found rows the save must
-    // include.
+    // include, and finds no more while the user is asked about saving.
+    m_finder->setHeld(true);
     m_finder->flushFoundRows();
     if (!closeFavourites(m_globals, m_model->entries(), m_dialogs, this)) {
+        m_finder->setHeld(false);
         event->ignore();
         return;
     }
@@ -621,10 +621,15 @@ bool QUELLAN::eventFilter(QObject *watched, QEvent *event) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             SettingsStore settings;
-            if (settings.readNumber(SettingKeys::Addonenter, 1) == 1)
-                runFinder();
+            if (settings.readNumber(SettingKeys::Addonenter, 1) == 1) {
+                // The paste box still receives the key, and would not once
+                // the run has made it busy: the run starts just after, on
+                // the text as it was before the key.
+                QTimer::singleShot(0, m_finder, [finder = m_finder, text = m_tbox->toPlainText()] {
+                    finder->run(text);
+                });
+            }
         }
-        // The paste box still receives the key.
     }
     return QMainWindow::eventFilter(watched, event);
 }

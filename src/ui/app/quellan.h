@@ -69,6 +69,12 @@ public:
     QAction *checkStatusAction() const { return m_checkStatus; }
     StatusWindow *statusWindow() const;
 
+    // True while a command that changes the list runs beside this window:
+    // the finder, the edit dialog, or an import or export. Only what could
+    // change the list is disabled then; the windows this one owns stay
+    // usable.
+    bool isBusy() const { return m_busy; }
+
     // Opens the edit dialog for the selected row, when exactly one is.
     void editSelected();
     // Removes the selected rows (undoable).
@@ -76,8 +82,10 @@ public:
     // Clears the list after a warning (undoable).
     void clearList();
 
+signals:
+    void busyChanged(bool busy);
+
 protected:
-    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -89,9 +97,10 @@ private:
     // The same for the dialogs made when they are opened.
     void wire(Preferizer *preferizer);
     void wire(EditDialog *addserver);
-    // Disables this window while a command runs beside it, and enables it
-    // again.
+    // Enters or leaves the busy state (see isBusy()).
     void setBusy(bool busy);
+    // Undo and Redo follow the undo buffer, and are off while busy.
+    void updateUndoActions();
     void showAbout();
     void setOuterHeight(int twips);
     void setOuterWidth(int twips);
@@ -140,4 +149,5 @@ private:
     QPointer<StatusWindow> m_statusWindow;
     QPointer<QWidget> m_focusBeforeRun;
     bool m_arranging = false;
+    bool m_busy = false;
 };

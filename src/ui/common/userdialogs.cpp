@@ -69,10 +69,6 @@ bool QtUserDialogs::chooseFile(QWidget *parent, FileRequest &request) {
     dialog->setOption(QFileDialog::ReadOnly, false);
     if (!request.fileName.isEmpty())
         dialog->selectFile(request.fileName);
-    // The dialog belongs to the window it was first shown for, which is
-    // disabled while the dialog is up; a window disables the windows it owns
-    // with it, so from its second use on the dialog would open dead.
-    dialog->setEnabled(true);
 
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;

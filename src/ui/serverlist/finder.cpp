@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/serverlist/finder.h"
 
-#include "core/serverlist/finderwalk.h"
 #include "ui/common/onscreen.h"
 #include "ui/common/userdialogs.h"
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/serverlist/undobuffer.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QMoveEvent>
 #include <QProgressBar>
@@ -62,7 +60,12 @@ private:
 } // namespace
 
 Finder::Finder(ServerListModel &model, UndoBuffer &undo, UserDialogs &dialogs, QWidget *window)
-    : QObject(window), m_model(model), m_undo(undo), m_dialogs(dialogs), m_window(window) {}
+    : QObject(window), m_model(model), m_undo(undo), m_dialogs(dialogs), m_window(window) {
+    // Every pass of the event loop walks one stretch: the windows answer
+    // between stretches and the bar moves with the walk.
+    m_steps.setInterval(0);
+    connect(&m_steps, &QTimer::timeout, this, &Finder::step);
+}
 
 Finder::~Finder() {
     delete m_progr;
@@ -94,29 +97,52 @@ void Finder::showProgress(qsizetype length) {
 }
 
 void Finder::run(const QString &text) {
-    // The main window is disabled during a run, so only a caller inside the
-    // run's own event processing could get here twice.
-    if (m_running)
-        return;
-    if (text.isEmpty())
+    if (isRunning() || text.isEmpty())
         return;
 
-    m_running = true;
-    m_stopRequested = false;
+    const ServerListModel &list = m_model;
+    m_walk.emplace(text, [&list](QStringView address, QStringView port) {
+        return list.isListed(address.toString(), port.toString());
+    });
+    m_added = 0;
     showProgress(text.size());
     emit started();
-    // Disabling a window disables the windows it owns as well.
-    m_progr->setEnabled(true);
-
-    int added = 0;
+    m_prog->setValue(m_walk->barValue());
     m_sinceFlush.start();
-    Ending ending = scan(text, added);
-    if (ending == Ending::Destroyed)
+    m_steps.start();
+}
+
+void Finder::step() {
+    if (m_walk->isTooLong()) {
+        finish(Ending::Failed);
         return;
+    }
+    const std::optional<AddressScanner::Hit> hit = m_walk->walkStretch();
+    if (hit) {
+        // Only the snapshot before the last row of the run can ever be
+        // undone, so the ones between are never written. The first is
+        // written at once all the same: a buffer that cannot be written
+        // must stop the run before the list changes.
+        if (m_added == 0 && !m_undo.prepundo()) {
+            finish(Ending::Failed);
+            return;
+        }
+        m_found.append({hit->address, hit->port, kAddedName.toString()});
+        ++m_added;
+        if (m_sinceFlush.elapsed() >= 100)
+            flushFoundRows();
+    }
+    m_prog->setValue(m_walk->barValue());
+    if (m_walk->isFinished())
+        finish(Ending::Finished);
+}
+
+void Finder::finish(Ending ending) {
+    m_steps.stop();
+    m_walk.reset();
     // Rows found before a failure stay in the list.
     flushFoundRows();
-    m_running = false;
-    if (ending != Ending::Stopped && added > 1 && !snapshotBeforeLastRow(added))
+    if (ending == Ending::Finished && m_added > 1 && !snapshotBeforeLastRow(m_added))
         ending = Ending::Failed;
     emit scanFinished();
     if (ending == Ending::Stopped) {
@@ -125,42 +151,19 @@ void Finder::run(const QString &text) {
         emit finished(true);
         return;
     }
-    end(ending == Ending::Failed);
+    if (ending == Ending::Failed) {
+        warn(m_dialogs, m_window, tr("Too much text! Probably..."));
+        emit failed();
+    }
+    emit finished(false);
+    m_progr->hide();
 }
 
-Finder::Ending Finder::scan(const QString &text, int &added) {
-    const ServerListModel &list = m_model;
-    FinderWalk walk(text, [&list](QStringView address, QStringView port) {
-        return list.isListed(address.toString(), port.toString());
-    });
-    if (walk.isTooLong())
-        return Ending::Failed;
-
-    const QPointer<Finder> alive(this);
-    while (!walk.isFinished()) {
-        m_prog->setValue(walk.barValue());
-        QCoreApplication::processEvents();
-        if (!alive)
-            return Ending::Destroyed;
-        if (m_stopRequested)
-            return Ending::Stopped;
-
-        const std::optional<AddressScanner::Hit> hit = walk.walkStretch();
-        if (!hit)
-            continue;
-        // Only the snapshot before the last row of the run can ever be
-        // undone, so the ones between are never written. The first is
-        // written at once all the same: a buffer that cannot be written
-        // must stop the run before the list changes.
-        if (added == 0 && !m_undo.prepundo())
-            return Ending::Failed;
-        m_found.append({hit->address, hit->port, kAddedName.toString()});
-        ++added;
-        if (m_sinceFlush.elapsed() >= 100)
-            flushFoundRows();
-    }
-    m_prog->setValue(walk.barValue());
-    return Ending::Finished;
+void Finder::setHeld(bool held) {
+    if (held)
+        m_steps.stop();
+    else if (isRunning())
+        m_steps.start();
 }
 
 void Finder::flushFoundRows() {
@@ -185,18 +188,9 @@ bool Finder::snapshotBeforeLastRow(int added) {
     return false;
 }
 
-void Finder::end(bool wentWrong) {
-    if (wentWrong) {
-        warn(m_dialogs, m_window, tr("Too much text! Probably..."));
-        emit failed();
-    }
-    emit finished(false);
-    m_progr->hide();
-}
-
 void Finder::closeProgress() {
-    if (m_running)
-        m_stopRequested = true;
+    if (isRunning())
+        finish(Ending::Stopped);
     if (m_progr)
         m_progr->close();
 }

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/serverlist/finderwalk.h"
 #include "core/serverlist/serverentry.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+
+#include <optional>
 
 class QProgressBar;
 class QString;
@@ -16,8 +20,9 @@ class UserDialogs;
 
 // The address finder: walks a text with the address scanner and adds every
 // address and port not yet listed as a new row, under a small progress
-// window. It says when a run starts and ends; the window it works for keeps
-// itself disabled in between.
+// window. A run goes on in steps from the event loop, one stretch of the
+// walk each, so the windows answer throughout; it says when it starts and
+// ends, and the window it works for keeps the list busy in between.
 class Finder : public QObject {
     Q_OBJECT
 public:
@@ -26,10 +31,16 @@ public:
     Finder(ServerListModel &model, UndoBuffer &undo, UserDialogs &dialogs, QWidget *window);
     ~Finder() override;
 
-    // Runs the finder on `text`. An empty text does nothing at all.
+    // Starts a run on `text` and returns; finished() says when it is over.
+    // An empty text does nothing at all, and so does a call during a run.
     void run(const QString &text);
+    bool isRunning() const { return m_walk.has_value(); }
+    // Holds a run where it is, or lets it go on. The main window holds it
+    // while it asks whether to save, so that no row is found behind the
+    // save.
+    void setHeld(bool held);
     // Closes the progress window; the main window does this when it closes.
-    // A run in progress then stops adding rows and writes nothing more.
+    // A run in progress ends at once and writes nothing more.
     void closeProgress();
 
     // Hands the rows found so far to the list. Closing the main window does
@@ -51,12 +62,13 @@ signals:
     void finished(bool closing);
 
 private:
-    enum class Ending { Finished, Failed, Stopped, Destroyed };
+    enum class Ending { Finished, Failed, Stopped };
 
     void showProgress(qsizetype length);
-    Ending scan(const QString &text, int &added);
+    // One stretch of the walk, and the row it found, if any.
+    void step();
+    void finish(Ending ending);
     bool snapshotBeforeLastRow(int added);
-    void end(bool wentWrong);
 
     ServerListModel &m_model;
     UndoBuffer &m_undo;
@@ -64,11 +76,13 @@ private:
     QWidget *m_window;
     QPointer<QWidget> m_progr;
     QProgressBar *m_prog = nullptr;
-    bool m_running = false;
+    // The running walk; empty between runs.
+    std::optional<FinderWalk> m_walk;
+    QTimer m_steps;
+    int m_added = 0;
     // Rows found by the running scan and not yet in the list: a list view
     // lays out all its rows again after every insertion, so rows reach it in
     // batches rather than one at a time.
     ServerEntries m_found;
     QElapsedTimer m_sinceFlush;
-    bool m_stopRequested = false;
 };

@@ -47,8 +47,7 @@ const char *const kColumnSamples[StatusTableModel::ColumnCount] = {"Added by The
 
 StatusWindow::StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs &dialogs,
                            QWidget *listOwner, StatusClient *client)
-    // No parent: a child of the main window would be disabled with it.
-    : QWidget(nullptr, Qt::Window), m_list(list), m_undo(undo), m_dialogs(dialogs),
+    : QWidget(listOwner, Qt::Window), m_list(list), m_undo(undo), m_dialogs(dialogs),
       m_listOwner(listOwner) {
     setObjectName(QStringLiteral("statuswindow"));
     setWindowTitle(tr("Server status"));
@@ -78,8 +77,6 @@ StatusWindow::StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs 
     connect(m_model, &QAbstractItemModel::dataChanged, this, &StatusWindow::commandsMayHaveChanged);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &StatusWindow::commandsMayHaveChanged);
-    if (m_listOwner)
-        m_listOwner->installEventFilter(this);
 
     showCount();
     updateCommands();
@@ -387,8 +384,13 @@ QList<std::pair<int, QString>> StatusWindow::renames(const QList<int> &rows) con
     return changes;
 }
 
+void StatusWindow::setListBusy(bool busy) {
+    m_listBusy = busy;
+    commandsMayHaveChanged();
+}
+
 bool StatusWindow::listMayChange() const {
-    return !m_listOwner || m_listOwner->isEnabled();
+    return !m_listBusy;
 }
 
 void StatusWindow::renameRows(const QList<int> &rows) {
@@ -505,10 +507,4 @@ void StatusWindow::updateCommands() {
 void StatusWindow::closeEvent(QCloseEvent *event) {
     stop();
     event->accept();
-}
-
-bool StatusWindow::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_listOwner && event->type() == QEvent::EnabledChange)
-        commandsMayHaveChanged();
-    return QWidget::eventFilter(watched, event);
 }

@@ -19,19 +19,18 @@ class UndoBuffer;
 class UserDialogs;
 
 // "Server status": every row of the list with what its server says of
-// itself, and the commands that act on the answers. A top-level window of its
-// own, never a child of the main window, so that it stays usable while the
-// main window is disabled; the commands that change the list wait while it
-// is (the edit dialog, the finder or a file dialog is at work on the list).
+// itself, and the commands that act on the answers. A window of its own,
+// owned by the main window; the commands that change the list wait while
+// the list is busy (see setListBusy()).
 //
 // Nothing is sent until check() is called, and only to the rows' own
 // addresses.
 class StatusWindow : public QWidget {
     Q_OBJECT
 public:
-    // `listOwner` is the window that shows the list; the commands that
-    // change the list are enabled only while it is. The window takes
-    // `client` for its own, or makes one on the real time without it.
+    // `listOwner` is the window that shows the list: this window is owned
+    // by it and placed beside it. The window takes `client` for its own, or
+    // makes one on the real time without it.
     StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs &dialogs,
                  QWidget *listOwner = nullptr, StatusClient *client = nullptr);
     ~StatusWindow() override;
@@ -43,6 +42,10 @@ public:
     // Ends the check; the rows not yet decided are not checked.
     void stop();
     bool isChecking() const;
+    // While another command works on the list (the edit dialog, the finder,
+    // a file dialog), the commands that change it wait; checking and
+    // copying go on.
+    void setListBusy(bool busy);
 
     // Takes the rows whose server did not answer out of the list, in one
     // change that one Undo brings back, once the user said Yes.
@@ -72,7 +75,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
@@ -99,6 +101,7 @@ private:
     UndoBuffer &m_undo;
     UserDialogs &m_dialogs;
     QPointer<QWidget> m_listOwner;
+    bool m_listBusy = false;
 
     StatusClient *m_client = nullptr;
     StatusTableModel *m_model = nullptr;
