@@ -7,10 +7,12 @@
 #include "ui/common/userdialogs.h"
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/serverlist/undobuffer.h"
+#include "ui/status/detailspane.h"
 #include "ui/status/statusclient.h"
 #include "ui/status/statustablemodel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -23,6 +25,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -46,7 +49,7 @@ const char *const kColumnSamples[StatusTableModel::ColumnCount] = {"Added by The
 } // namespace
 
 StatusWindow::StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs &dialogs,
-                           QWidget *listOwner, StatusClient *client)
+                           QWidget *listOwner, StatusClient *client, DetailsClient *details)
     : QWidget(listOwner, Qt::Window), m_list(list), m_undo(undo), m_dialogs(dialogs),
       m_listOwner(listOwner) {
     setObjectName(QStringLiteral("statuswindow"));
@@ -60,6 +63,7 @@ StatusWindow::StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs 
     m_sorted->setSourceModel(m_model);
     m_sorted->setSortRole(StatusTableModel::SortRole);
     m_sorted->setSortLocaleAware(true);
+    m_details = new DetailsPane(details, this);
     createControls();
 
     m_commandsTimer.setSingleShot(true);
@@ -184,10 +188,14 @@ void StatusWindow::createControls() {
     connect(m_selectedNamesAction, &QAction::triggered, this,
             &StatusWindow::useOwnNamesForSelected);
 
+    // F5 asks again for what has the focus: the selected server's players
+    // and rules in the pane, every server elsewhere.
     auto *checkKey = new QAction(this);
     checkKey->setShortcut(QKeySequence(Qt::Key_F5));
     connect(checkKey, &QAction::triggered, this, [this] {
-        if (!isChecking())
+        if (m_details->isAncestorOf(QApplication::focusWidget()))
+            m_details->refresh();
+        else if (!isChecking())
             check();
     });
     auto *closeKey = new QAction(this);
@@ -208,22 +216,36 @@ void StatusWindow::createControls() {
     commandRow->addStretch(1);
     commandRow->addWidget(m_copy);
 
+    // The details below the table, at their full width: player names and
+    // rule values are the longest texts, and the table's columns are many.
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("statusSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_table);
+    m_splitter->addWidget(m_details);
+    m_splitter->setStretchFactor(0, 3);
+    m_splitter->setStretchFactor(1, 2);
+
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_table, 1);
+    layout->addWidget(m_splitter, 1);
     layout->addLayout(progressRow);
     layout->addLayout(commandRow);
 
-    setTabOrder(m_table, m_removeSilent);
+    setTabOrder(m_table, m_details->tabs());
+    setTabOrder(m_details->tabs(), m_details->playersView());
+    setTabOrder(m_details->playersView(), m_details->rulesView());
+    setTabOrder(m_details->rulesView(), m_removeSilent);
     setTabOrder(m_removeSilent, m_ownNames);
     setTabOrder(m_ownNames, m_selectedNames);
     setTabOrder(m_selectedNames, m_copy);
     setTabOrder(m_copy, m_stop);
     setTabOrder(m_stop, m_checkAgain);
-    // Every column in view where the screen allows it.
+    // Every column in view where the screen allows it, and room for a dozen
+    // rows above a dozen players.
     resize(m_tableWidth + 2 * m_table->frameWidth() +
                m_table->verticalScrollBar()->sizeHint().width() + layout->contentsMargins().left() +
                layout->contentsMargins().right(),
-           420);
+           640);
 }
 
 void StatusWindow::placeFirstTime() {
@@ -234,8 +256,7 @@ void StatusWindow::placeFirstTime() {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    if (width() > area.width() * 9 / 10)
-        resize(area.width() * 9 / 10, height());
+    resize(std::min(width(), area.width() * 9 / 10), std::min(height(), area.height() * 9 / 10));
     // The frame is not known before the window is shown; the title bar and
     // borders are allowed for.
     const QSize outer = size() + QSize(16, 40);
@@ -271,6 +292,7 @@ bool StatusWindow::isChecking() const {
 
 void StatusWindow::check() {
     m_client->stop();
+    ++m_round;
     const StatusTargets targets = m_model->beginCheck();
     m_outcome = Outcome::Running;
     m_client->start(targets);
@@ -502,9 +524,69 @@ void StatusWindow::updateCommands() {
     m_selectedNamesAction->setEnabled(selectedRenames);
     // Rows come and go while the window is open; the counts follow them.
     showCount();
+    updateDetails();
+}
+
+void StatusWindow::updateDetails() {
+    // Asked for only while the user can see them.
+    if (!isVisible()) {
+        m_details->stop();
+        return;
+    }
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        m_details->showNothing(tr("Select a server that answered to see who is playing on it and "
+                                  "how it is set up."));
+        return;
+    }
+    if (rows.size() > 1) {
+        m_details->showNothing(
+            tr("%1 servers are selected: select one to see its players and rules.")
+                .arg(rows.size()));
+        return;
+    }
+    const int row = rows.first();
+    switch (m_model->rowState(row)) {
+    case StatusTableModel::RowState::NotChecked:
+        m_details->showNothing(tr("This server has not been checked: its players and rules are "
+                                  "asked for once it answers a check (F5)."));
+        return;
+    case StatusTableModel::RowState::Checking:
+        m_details->waitForCheck();
+        return;
+    case StatusTableModel::RowState::Checked:
+        break;
+    }
+    const ServerStatus &status = *m_model->statusOf(row);
+    switch (status.state) {
+    case ServerStatus::State::Answering: {
+        const ServerEntry &entry = m_model->entryAt(row);
+        m_details->ask({0, entry.address, entry.port}, DetailsFetch::eraOf(status.reply), m_round);
+        return;
+    }
+    case ServerStatus::State::NoAnswer:
+        m_details->showNothing(tr("This server did not answer the check, so its players and rules "
+                                  "are not asked for."));
+        return;
+    case ServerStatus::State::BadReply:
+        m_details->showNothing(tr("This server's reply to the check was not understood, so its "
+                                  "players and rules are not asked for."));
+        return;
+    case ServerStatus::State::BadAddress:
+        m_details->showNothing(tr("This row's address cannot be asked: only one server's IPv4 "
+                                  "address and a port from 1 to 65535 are."));
+        return;
+    }
+}
+
+void StatusWindow::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The pane says what it would show, and asks if it should.
+    commandsMayHaveChanged();
 }
 
 void StatusWindow::closeEvent(QCloseEvent *event) {
     stop();
+    m_details->stop();
     event->accept();
 }
