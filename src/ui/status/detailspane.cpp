@@ -133,6 +133,9 @@ QTableView *DetailsPane::makeView(QSortFilterProxyModel *sorted, const QString &
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Whole rows are selected: Tab goes on to the window's commands rather
+    // than from cell to cell.
+    view->setTabKeyNavigation(false);
     view->setShowGrid(false);
     view->setWordWrap(false);
     view->setAlternatingRowColors(true);
@@ -212,7 +215,8 @@ void DetailsPane::finished(const ServerDetails &details) {
                                                    : std::nullopt,
                details.rulesState == State::Read ? std::optional<int>(int(details.rules.size()))
                                                  : std::nullopt);
-    m_line->setText(outcomeLine(details, QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    m_line->setText(
+        outcomeLine(details, QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void DetailsPane::failed(const QString &message) {
