@@ -46,6 +46,10 @@ const char *const kColumnSamples[StatusTableModel::ColumnCount] = {"Added by The
                                                                    "yes",
                                                                    "48"};
 
+// The height the window may give up some of its own height down to, to sit
+// below the list's window rather than over it.
+constexpr int kShortestBelow = 480;
+
 } // namespace
 
 StatusWindow::StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs &dialogs,
@@ -244,11 +248,11 @@ void StatusWindow::createControls() {
     setTabOrder(m_copy, m_stop);
     setTabOrder(m_stop, m_checkAgain);
     // Every column in view where the screen allows it, and room for a dozen
-    // rows above a dozen players.
+    // rows above half as many players.
     resize(m_tableWidth + 2 * m_table->frameWidth() +
                m_table->verticalScrollBar()->sizeHint().width() + layout->contentsMargins().left() +
                layout->contentsMargins().right(),
-           640);
+           600);
 }
 
 void StatusWindow::placeFirstTime() {
@@ -270,14 +274,19 @@ void StatusWindow::placeFirstTime() {
     // Beside the list's window where the screen has room, so that both can
     // be used; below it, else; over it, a little down and right, when the
     // screen is too small for either.
+    // Below it, the window gives up some of its height for that, down to
+    // what still shows a few rows of the table and of the players.
     const QRect owner = m_listOwner->frameGeometry();
     QPoint place(owner.right() + 8, owner.top());
     if (place.x() + outer.width() > area.right() + 1) {
         place = QPoint(owner.left(), owner.bottom() + 8);
-        if (place.y() + outer.height() > area.bottom() + 1)
+        const int room = area.bottom() + 1 - place.y() - (outer.height() - height());
+        if (room < height() && room >= kShortestBelow)
+            resize(width(), room);
+        else if (room < height())
             place = owner.topLeft() + QPoint(40, 60);
     }
-    move(keepOnScreen(place, outer, screen));
+    move(keepOnScreen(place, size() + QSize(16, 40), screen));
 }
 
 void StatusWindow::showAndCheck() {
