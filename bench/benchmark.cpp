@@ -443,7 +443,7 @@ void benchLoadAndSave() {
              load, copy, QStringLiteral("s"), 5.0);
 
     const double save = timeIt(
-        3, [&] { closeFavourites(globals, window.model()->entries(), dialogs, &window); },
+        3, [&] { closeFavourites(globals, window.model()->entries(), false, dialogs, &window); },
         [&] {
             QFile::remove(folder.file("favsvrs.dat"));
             QFile::copy(original, folder.file("favsvrs.dat"));

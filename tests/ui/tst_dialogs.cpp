@@ -151,9 +151,8 @@ void DialogsTest::everyYesNoQuestionOfTheProgramStaysUntilAnswered() {
 
     switch (question) {
     case Question::SaveAfterFolderChange: {
-        f.globals.folderChanged = true;
         script.then("I propose the following question:", dismissThenAnswer(QMessageBox::Yes));
-        QVERIFY(f.window.close());
+        QVERIFY(f.window.closeForNewFolder());
         // The answer given after Escape or the close box is the one that counts.
         QVERIFY(f.folder.read("favsvrs.dat").contains("Bravo"));
         break;

@@ -103,7 +103,7 @@ void EditDialogTest::showsTheRowInItsControls() {
     QVERIFY(!dialog->isModal());
     QVERIFY(f.window->isBusy());
     QVERIFY(dialog->isEnabled());
-    QCOMPARE(dialog->row(), 2);
+    QCOMPARE(dialog->row(), 1);
 
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit favourite"));
     QCOMPARE(dialog->ip()->text(), QStringLiteral("2.2.2.2:20"));
@@ -236,7 +236,7 @@ void EditDialogTest::nameOnlyChangeKeepsThePlaceAndOneUndoBringsTheOldNameBack()
     QCOMPARE(f.rows(), (ServerEntries{kAlpha, renamed, kCharlie}));
     // The edited row is still the chosen one.
     QCOMPARE(f.window->selectedCount(), 1);
-    QCOMPARE(f.window->selectedIndex(), 2);
+    QCOMPARE(f.window->selectedRow(), 1);
 
     f.window->undoafier()->trigger();
     QCOMPARE(f.rows(), (ServerEntries{kAlpha, kBravo, kCharlie}));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scripteddialogs.h"
 #include "ui/serverlist/editdialog.h"
+#include "ui/serverlist/listcommands.h"
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/serverlist/undobuffer.h"
 
@@ -40,16 +41,16 @@ void EditRowTest::editsTheRowItWasOpenedFor_data() {
 
     const ServerEntry changed{QStringLiteral("9.9.9.9"), QStringLiteral("99"),
                               QStringLiteral("Changed")};
-    QTest::newRow("first row") << 1 << QStringLiteral("9.9.9.9:99") << false
-                               << ServerEntries{changed, kBravo, kCharlie} << QList<int>{1} << 0;
-    QTest::newRow("last row") << 3 << QStringLiteral("9.9.9.9:99") << false
-                              << ServerEntries{kAlpha, kBravo, changed} << QList<int>{3} << 0;
-    QTest::newRow("cancelled") << 2 << QStringLiteral("9.9.9.9:99") << true
+    QTest::newRow("first row") << 0 << QStringLiteral("9.9.9.9:99") << false
+                               << ServerEntries{changed, kBravo, kCharlie} << QList<int>{0} << 0;
+    QTest::newRow("last row") << 2 << QStringLiteral("9.9.9.9:99") << false
+                              << ServerEntries{kAlpha, kBravo, changed} << QList<int>{2} << 0;
+    QTest::newRow("cancelled") << 1 << QStringLiteral("9.9.9.9:99") << true
                                << ServerEntries{kAlpha, kBravo, kCharlie} << QList<int>{} << 0;
     // Another row's address: the user is told, and answers OK, which closes
     // the dialog without a change.
     QTest::newRow("another row's address")
-        << 2 << QStringLiteral("3.3.3.3:3") << false << ServerEntries{kAlpha, kBravo, kCharlie}
+        << 1 << QStringLiteral("3.3.3.3:3") << false << ServerEntries{kAlpha, kBravo, kCharlie}
         << QList<int>{} << 1;
 }
 
@@ -71,14 +72,16 @@ void EditRowTest::editsTheRowItWasOpenedFor() {
     UndoBuffer undo(list, dialogs, &window);
     undo.startFrom(dir.filePath(QStringLiteral("undofile.fud")));
 
-    auto *dialog = new EditDialog(list, undo, dialogs, &window);
+    ListCommands commands(list, undo);
+    auto *dialog = new EditDialog(commands, dialogs, &window);
     QList<int> heardReplaced;
     int heardClosed = 0;
     connect(dialog, &EditDialog::rowReplaced, this, [&](int index) { heardReplaced << index; });
     connect(dialog, &EditDialog::closed, this, [&] { ++heardClosed; });
     dialog->openFor(row);
     QCOMPARE(dialog->row(), row);
-    QCOMPARE(dialog->ip()->text(), list.entryAt(row).address + u':' + list.entryAt(row).port);
+    const ServerEntry opened = list.entries().at(row);
+    QCOMPARE(dialog->ip()->text(), opened.address + u':' + opened.port);
 
     dialog->ip()->setText(ip);
     dialog->sname()->setText(QStringLiteral("Changed"));

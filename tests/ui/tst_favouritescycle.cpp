@@ -198,9 +198,8 @@ void FavouritesCycleTest::changedFolderOffersOnlyYesAndNo() {
     MainWindowFixture f;
     f.folder.write("favsvrs.dat", favsWith(TestGameFolder::favouriteBlock(kA)));
     f.load();
-    f.globals->folderChanged = true;
     f.dialogs->answers.enqueue(QMessageBox::Yes);
-    QVERIFY(f.window->close());
+    QVERIFY(f.window->closeForNewFolder());
     QCOMPARE(f.dialogs->shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
 }
 

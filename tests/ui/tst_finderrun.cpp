@@ -2,6 +2,7 @@
 #include "core/serverlist/finderwalk.h"
 #include "scripteddialogs.h"
 #include "ui/serverlist/finder.h"
+#include "ui/serverlist/listcommands.h"
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/serverlist/undobuffer.h"
 
@@ -22,7 +23,8 @@ struct Bench {
     ScriptedDialogs dialogs;
     QWidget window;
     UndoBuffer undo{list, dialogs, &window};
-    Finder finder{list, undo, dialogs, &window};
+    ListCommands commands{list, undo};
+    Finder finder{commands, dialogs, &window};
     QStringList heard;
 
     explicit Bench(const QString &undoFile = QStringLiteral("undofile.fud")) {

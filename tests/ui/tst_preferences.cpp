@@ -354,7 +354,7 @@ void PreferencesTest::openingShowsTheStoredSettings() {
     QTEST(control<QCheckBox>(p, "attemptrepair")->isChecked(), "repairTicked");
     QTEST(control<QCheckBox>(p, "addonenter")->isChecked(), "enterTicked");
     QTEST(control<QLineEdit>(p, "versioner")->text(), "versionShown");
-    QCOMPARE(f.globals->prefsConfirmed, false);
+    QCOMPARE(p->isConfirmed(), false);
 }
 
 void PreferencesTest::folderListOpensOnTheStoredFolderOrNearIt_data() {
@@ -498,7 +498,7 @@ void PreferencesTest::firstRunShowsTheNoticeThenOnlyTheDialog() {
     QVERIFY(p);
     QCOMPARE(visibleWindows(), QList<QWidget *>{p});
     QCOMPARE(f.globals->firstRunFlag, true);
-    QCOMPARE(f.globals->prefsConfirmed, false);
+    QCOMPARE(p->isConfirmed(), false);
     auto *cancel = control<QPushButton>(p, "CancelButton");
     QVERIFY(!cancel->isEnabled());
     QVERIFY(control<QLabel>(p, "Label2")->isHidden());
@@ -575,7 +575,7 @@ void PreferencesTest::firstRunConfirmedStoresEverythingAndEndsTheProgram() {
     QCOMPARE(f.folder.read("favsvrs.dat"), blankFavourites());
     QCOMPARE(f.programEnded, 1);
     QVERIFY(!f.window->isVisible());
-    QCOMPARE(f.globals->folderChanged, false);
+    QCOMPARE(f.window->isClosingForNewFolder(), false);
 }
 
 void PreferencesTest::firstRunWithoutTheGameAnsweredNoStoresNothing() {
@@ -611,7 +611,7 @@ void PreferencesTest::firstRunCloseRunsTheChecksAndNeverLeavesNoWindow() {
     f.dialogs->answers.enqueue(QMessageBox::No);
     QVERIFY(!p->close());
     QCOMPARE(shownBoxes(*f.dialogs), (QStringList{kFirstRun, kNoGame}));
-    QCOMPARE(f.globals->prefsConfirmed, true);
+    QCOMPARE(p->isConfirmed(), true);
 
     // The checks have run once since the dialog opened; closing again asks
     // nothing, and the first run stays unfinished with its one window.
@@ -705,7 +705,7 @@ void PreferencesTest::unchangedFolderOnlyClosesTheDialog() {
     QCOMPARE(f.folder.setting("Addonenter"), QStringLiteral("0"));
     QCOMPARE(f.folder.setting("HLPath"), native(f.folder.path()));
     QVERIFY(f.window->isVisible());
-    QCOMPARE(f.globals->folderChanged, false);
+    QCOMPARE(f.window->isClosingForNewFolder(), false);
     QCOMPARE(f.programEnded, 0);
     QCOMPARE(storedSettings(f.folder, kWindowKeys), (QMap<QString, QString>{}));
     QTEST(f.rows(), "rows");
@@ -734,7 +734,7 @@ void PreferencesTest::changedFolderClosesThroughTheSaveQuestion() {
     QCOMPARE(shownBoxes(*f.dialogs),
              (QStringList{kNoFavourites, kFolderChanged,
                           saveQuestion(QMessageBox::Yes | QMessageBox::No)}));
-    QCOMPARE(f.globals->folderChanged, true);
+    QCOMPARE(f.window->isClosingForNewFolder(), true);
     QCOMPARE(f.folder.setting("HLPath"), native(elsewhere.path()));
     QCOMPARE(bytesOf(elsewhere.filePath("favsvrs.dat")), blankFavourites());
     // The list goes back where it was loaded from.
@@ -784,7 +784,7 @@ void PreferencesTest::closingOnANormalRunStoresNothing() {
     QTEST(shownBoxes(*f.dialogs), "boxes");
     QCOMPARE(storedSettings(f.folder, preferenceKeys()), before);
     QVERIFY(!QFile::exists(elsewhere.filePath("favsvrs.dat")));
-    QCOMPARE(f.globals->folderChanged, false);
+    QCOMPARE(f.window->isClosingForNewFolder(), false);
     QCOMPARE(f.programEnded, 0);
 }
 
@@ -832,7 +832,7 @@ void PreferencesTest::enterPressesOnlyAFocusedButton() {
     QCOMPARE(QApplication::focusWidget(), target);
     QTest::keyClick(target, Qt::Key(key));
 
-    QCOMPARE(f.globals->prefsConfirmed, confirms);
+    QCOMPARE(p->isConfirmed(), confirms);
     QCOMPARE(shownBoxes(*f.dialogs), confirms ? QStringList{kNoGame} : QStringList{});
     QCOMPARE(p->isVisible(), !closes);
     QCOMPARE(f.programEnded, 0);

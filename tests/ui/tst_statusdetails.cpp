@@ -82,8 +82,8 @@ struct DetailsFixture {
             detailsClock = std::make_unique<FakeStatusClock>();
             details = new DetailsClient(detailsClock.get());
         }
-        window = std::make_unique<StatusWindow>(*main.window->model(), *main.window->undoBuffer(),
-                                                *main.dialogs, main.window.get(), nullptr, details);
+        window = std::make_unique<StatusWindow>(main.window->commands(), *main.dialogs,
+                                                main.window.get(), nullptr, details);
         window->client().setPacing(quickPacing());
         if (!detailsOnTheFakeClock)
             pane()->client().setPacing(quickDetailsPacing());

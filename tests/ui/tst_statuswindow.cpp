@@ -85,8 +85,8 @@ struct StatusFixture {
 
     void load(const ServerEntries &rows) {
         main.loadFavourites(rows);
-        window = std::make_unique<StatusWindow>(*main.window->model(), *main.window->undoBuffer(),
-                                                *main.dialogs, main.window.get());
+        window = std::make_unique<StatusWindow>(main.window->commands(), *main.dialogs,
+                                                main.window.get());
         QObject::connect(main.window.get(), &QUELLAN::busyChanged, window.get(),
                          &StatusWindow::setListBusy);
         window->client().setPacing(quickPacing());
@@ -97,9 +97,8 @@ struct StatusFixture {
     void loadOnTheFakeClock(const ServerEntries &rows) {
         main.loadFavourites(rows);
         clock = std::make_unique<FakeStatusClock>();
-        window = std::make_unique<StatusWindow>(*main.window->model(), *main.window->undoBuffer(),
-                                                *main.dialogs, main.window.get(),
-                                                new StatusClient(clock.get()));
+        window = std::make_unique<StatusWindow>(main.window->commands(), *main.dialogs,
+                                                main.window.get(), new StatusClient(clock.get()));
     }
 
     bool checkAndWait() {

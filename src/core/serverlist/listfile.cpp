@@ -4,7 +4,10 @@
 #include "core/serverlist/entryblocks.h"
 #include "core/text/atomicfile.h"
 #include "core/text/filechecks.h"
+#include "core/text/linereader.h"
 #include "core/text/linewriter.h"
+
+#include <QFile>
 
 namespace ListFile {
 
@@ -16,6 +19,25 @@ FileResult write(const QString &path, const ServerEntries &entries) {
         EntryBlocks::write(out, entries);
         out.writeLine("@End of file");
     });
+}
+
+Read read(const QString &path) {
+    Read result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    LineReader in(&file);
+    QByteArray first;
+    if (!in.readLine(first))
+        return result;
+    if (!first.startsWith('*')) {
+        result.outcome = Read::Outcome::NotAListFile;
+        return result;
+    }
+    EntryBlocks::ReadResult blocks = EntryBlocks::read(in);
+    result.entries = std::move(blocks.entries);
+    result.outcome = blocks.complete ? Read::Outcome::Whole : Read::Outcome::CutShort;
+    return result;
 }
 
 } // namespace ListFile

@@ -18,4 +18,24 @@ inline constexpr char kHeader[] =
 // never leaves half a file and an existing file survives it.
 FileResult write(const QString &path, const ServerEntries &entries);
 
+struct Read {
+    enum class Outcome {
+        // Every block was read.
+        Whole,
+        // A block was cut short by the end of the file; `entries` holds the
+        // blocks before it.
+        CutShort,
+        // The first line does not begin with "*".
+        NotAListFile,
+        // The file could not be opened or read, or is empty.
+        Nothing,
+    };
+    Outcome outcome = Outcome::Nothing;
+    ServerEntries entries;
+};
+
+// Reads a list file whole, duplicates and all; what to keep is the import's
+// to decide.
+Read read(const QString &path);
+
 } // namespace ListFile

@@ -20,3 +20,18 @@ struct ServerEntry {
 Q_DECLARE_TYPEINFO(ServerEntry, Q_RELOCATABLE_TYPE);
 
 using ServerEntries = QList<ServerEntry>;
+
+// A text for a one-line box or a line of its own: a line break becomes a
+// space. A name can carry one (a list file keeps a lone LF), and a one-line
+// box would show it as nothing at all.
+inline QString oneLine(QString text) {
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+// "address:port" on one line: how a row is shown for editing and copied,
+// and the form the finder and the edit dialog read back.
+inline QString addressText(const ServerEntry &entry) {
+    return oneLine(entry.address + u':' + entry.port);
+}

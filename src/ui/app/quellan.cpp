@@ -14,6 +14,7 @@
 #include "ui/prefs/preferizer.h"
 #include "ui/serverlist/editdialog.h"
 #include "ui/serverlist/finder.h"
+#include "ui/serverlist/listcommands.h"
 #include "ui/serverlist/listfilecommands.h"
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/serverlist/undobuffer.h"
@@ -132,8 +133,9 @@ QUELLAN::QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent)
     createControls();
     createMenus();
     m_undo = new UndoBuffer(*m_model, m_dialogs, this);
-    m_finder = new Finder(*m_model, *m_undo, m_dialogs, this);
-    m_listFiles = new ListFileCommands(*m_model, *m_undo, m_dialogs, m_globals, this);
+    m_commands = std::make_unique<ListCommands>(*m_model, *m_undo);
+    m_finder = new Finder(*m_commands, m_dialogs, this);
+    m_listFiles = new ListFileCommands(*m_commands, m_dialogs, m_globals, this);
     wire();
 
     // The smallest size the layout allows, so that dragging the border
@@ -282,7 +284,7 @@ void QUELLAN::wire() {
 }
 
 void QUELLAN::wire(Preferizer *preferizer) {
-    connect(preferizer, &Preferizer::folderChanged, this, &QWidget::close);
+    connect(preferizer, &Preferizer::folderChanged, this, &QUELLAN::closeForNewFolder);
     connect(preferizer, &Preferizer::endProgramRequested, this, &QUELLAN::endProgram);
 }
 
@@ -474,9 +476,9 @@ int QUELLAN::selectedCount() const {
     return static_cast<int>(m_favs->selectionModel()->selectedRows().size());
 }
 
-int QUELLAN::selectedIndex() const {
+int QUELLAN::selectedRow() const {
     const QModelIndexList rows = m_favs->selectionModel()->selectedRows();
-    return rows.isEmpty() ? 0 : rows.constFirst().row() + 1;
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
 }
 
 void QUELLAN::showPreferences() {
@@ -495,9 +497,14 @@ void QUELLAN::showPreferences() {
     m_preferizer->activateWindow();
 }
 
+bool QUELLAN::closeForNewFolder() {
+    m_closingForNewFolder = true;
+    return close();
+}
+
 void QUELLAN::showServerStatus() {
     if (!m_statusWindow) {
-        m_statusWindow = new StatusWindow(*m_model, *m_undo, m_dialogs, this);
+        m_statusWindow = new StatusWindow(*m_commands, m_dialogs, this);
         m_statusWindow->setAttribute(Qt::WA_DeleteOnClose);
         m_statusWindow->setListBusy(m_busy);
         connect(this, &QUELLAN::busyChanged, m_statusWindow, &StatusWindow::setListBusy);
@@ -512,19 +519,18 @@ StatusWindow *QUELLAN::statusWindow() const {
 void QUELLAN::editSelected() {
     if (selectedCount() != 1)
         return;
-    const int row = selectedIndex();
+    const int row = selectedRow();
     setBusy(true);
-    m_addserver = new EditDialog(*m_model, *m_undo, m_dialogs, this);
+    m_addserver = new EditDialog(*m_commands, m_dialogs, this);
     m_addserver->setAttribute(Qt::WA_DeleteOnClose);
     wire(m_addserver);
     m_addserver->openFor(row);
 }
 
-void QUELLAN::selectRow(int index) {
+void QUELLAN::selectRow(int row) {
     // A row taken out and put back is still the one the user sees chosen.
-    m_favs->selectionModel()->setCurrentIndex(m_model->index(index - 1, 0),
-                                              QItemSelectionModel::ClearAndSelect |
-                                                  QItemSelectionModel::Rows);
+    m_favs->selectionModel()->setCurrentIndex(
+        m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void QUELLAN::editDialogClosed() {
@@ -534,23 +540,18 @@ void QUELLAN::editDialogClosed() {
 }
 
 void QUELLAN::removeSelected() {
-    if (!m_undo->prepundo())
-        return;
     QList<int> selected;
     for (const QModelIndex &index : m_favs->selectionModel()->selectedRows())
-        selected.append(index.row() + 1);
-    m_model->removeEntries(selected);
+        selected.append(index.row());
+    m_commands->remove(selected);
 }
 
 void QUELLAN::clearList() {
     const auto answer = m_dialogs.message(this, UserDialogs::Icon::Warning, tr("WARNING!"),
                                           tr("Are you sure? This can be undone."),
                                           QMessageBox::Ok | QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok)
-        return;
-    if (!m_undo->prepundo())
-        return;
-    m_model->clearEntries();
+    if (answer == QMessageBox::Ok)
+        m_commands->clear();
 }
 
 void QUELLAN::showAbout() {
@@ -567,7 +568,7 @@ void QUELLAN::closeEvent(QCloseEvent *event) {
     // include, and finds no more while the user is asked about saving.
     m_finder->setHeld(true);
     m_finder->flushFoundRows();
-    if (!closeFavourites(m_globals, m_model->entries(), m_dialogs, this)) {
+    if (!closeFavourites(m_globals, m_model->entries(), m_closingForNewFolder, m_dialogs, this)) {
         m_finder->setHeld(false);
         event->ignore();
         return;

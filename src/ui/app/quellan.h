@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -17,6 +18,7 @@ class ServerListModel;
 class UndoBuffer;
 class Finder;
 class EditDialog;
+class ListCommands;
 class ListFileCommands;
 class Preferizer;
 class StatusWindow;
@@ -45,11 +47,16 @@ public:
     int outerHeight() const;
     int outerWidth() const;
 
-    // Row selection in the list, 1-based.
+    // The rows selected in the list, and the first of them (-1 for none).
     int selectedCount() const;
-    int selectedIndex() const;
+    int selectedRow() const;
 
     void showPreferences();
+    // Closes the window because Preferences changed the game folder: the
+    // list is saved where it was loaded from, and the question about it has
+    // no Cancel. Returns whether the window closed, as close() does.
+    bool closeForNewFolder();
+    bool isClosingForNewFolder() const { return m_closingForNewFolder; }
     // Opens "Server status" (or brings it to the front) and checks the list.
     void showServerStatus();
 
@@ -57,6 +64,7 @@ public:
     UserDialogs &dialogs() { return m_dialogs; }
     ServerListModel *model() const { return m_model; }
     UndoBuffer *undoBuffer() const { return m_undo; }
+    ListCommands &commands() const { return *m_commands; }
     Finder *finder() const { return m_finder; }
     QTreeView *favs() const { return m_favs; }
     QPlainTextEdit *tbox() const { return m_tbox; }
@@ -107,7 +115,7 @@ private:
     void runFinder();
     void finderStarted();
     void finderFinished(bool closing);
-    void selectRow(int index);
+    void selectRow(int row);
     void editDialogClosed();
     void arrange();
     void place(QWidget *widget, const LayoutRules::Rect &rect);
@@ -121,6 +129,7 @@ private:
 
     ServerListModel *m_model = nullptr;
     UndoBuffer *m_undo = nullptr;
+    std::unique_ptr<ListCommands> m_commands;
     Finder *m_finder = nullptr;
     ListFileCommands *m_listFiles = nullptr;
 
@@ -150,4 +159,5 @@ private:
     QPointer<QWidget> m_focusBeforeRun;
     bool m_arranging = false;
     bool m_busy = false;
+    bool m_closingForNewFolder = false;
 };

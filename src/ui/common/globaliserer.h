@@ -11,8 +11,4 @@ struct Globaliserer {
     // The game folder's favourites from the load to the save: the files,
     // the folder's lock, whether the list was loaded and the version to save.
     FavouritesSession favourites;
-    // The Preferences OK logic has run since the dialog opened.
-    bool prefsConfirmed = false;
-    // Preferences changed the game folder and is closing the program.
-    bool folderChanged = false;
 };

@@ -130,15 +130,15 @@ bool saveFavourites(const FavouritesSession &favourites, const ServerEntries &ro
 
 } // namespace
 
-bool closeFavourites(Globaliserer &g, const ServerEntries &rows, UserDialogs &dialogs,
-                     QWidget *window) {
+bool closeFavourites(Globaliserer &g, const ServerEntries &rows, bool folderChanged,
+                     UserDialogs &dialogs, QWidget *window) {
     FavouritesSession &favourites = g.favourites;
     if (!favourites.isLoaded())
         return true;
 
     const QMessageBox::StandardButtons buttons =
-        g.folderChanged ? (QMessageBox::Yes | QMessageBox::No)
-                        : (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        folderChanged ? (QMessageBox::Yes | QMessageBox::No)
+                      : (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     const auto answer = dialogs.message(
         window, UserDialogs::Icon::Question,
         QCoreApplication::translate("FavouritesSaver", "I propose the following question:"),

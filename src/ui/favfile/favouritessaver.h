@@ -16,5 +16,7 @@ struct Globaliserer;
 // window must stay open: the user cancelled or went back, or nothing could be saved (favsvrs.dat is
 // then untouched and the user has been told). The favourites are saved where they were loaded from;
 // `rows` is the list to save; messages are shown over `window`.
-bool closeFavourites(Globaliserer &g, const ServerEntries &rows, UserDialogs &dialogs,
-                     QWidget *window);
+// `folderChanged` when Preferences changed the game folder and the program
+// is closing for it: the question then has no Cancel.
+bool closeFavourites(Globaliserer &g, const ServerEntries &rows, bool folderChanged,
+                     UserDialogs &dialogs, QWidget *window);

@@ -197,7 +197,7 @@ void Preferizer::load() {
     Globaliserer &g = m_globals;
     const SettingsStore settings;
 
-    g.prefsConfirmed = false;
+    m_confirmed = false;
     m_label2->setVisible(true);
     if (g.firstRunFlag) {
         m_cancelButton->setEnabled(false);
@@ -258,7 +258,7 @@ Preferizer::Outcome Preferizer::confirm() {
     Globaliserer &g = m_globals;
     UserDialogs &dialogs = m_dialogs;
 
-    g.prefsConfirmed = true;
+    m_confirmed = true;
 
     if (!VersionPattern::matches(m_versioner->text())) {
         warn(dialogs, this, tr("Invalid HL version number! Must be #.#.#.#!"));
@@ -323,7 +323,6 @@ Preferizer::Outcome Preferizer::confirm() {
     if (previous != chosen) {
         dialogs.message(this, UserDialogs::Icon::Warning, tr("You've changed yer HL folder:"),
                         tr("The program will now close."), QMessageBox::Ok);
-        g.folderChanged = true;
         // The paths of this run still name the old folder, so its list is
         // saved there; the next start loads the new one.
         emit folderChanged();
@@ -365,7 +364,7 @@ void Preferizer::closeEvent(QCloseEvent *event) {
         event->accept();
         return;
     }
-    if (!g.prefsConfirmed && confirm() == Outcome::ProgramEnded) {
+    if (!m_confirmed && confirm() == Outcome::ProgramEnded) {
         event->accept();
         return;
     }

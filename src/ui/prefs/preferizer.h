@@ -34,6 +34,10 @@ public:
     // Moves the folder list, and the drive selector with it, to `folder`.
     void showFolder(const QString &folder);
 
+    // The OK logic has run since the dialog opened. A first run's dialog
+    // that is closed without it runs it then.
+    bool isConfirmed() const { return m_confirmed; }
+
 signals:
     // The game folder was changed and the settings stored: the main window
     // must close, saving its list where it was loaded from.
@@ -74,6 +78,7 @@ private:
     UserDialogs &m_dialogs;
     bool m_closingForExit = false;
     bool m_programEnded = false;
+    bool m_confirmed = false;
 
     QGroupBox *m_frame1 = nullptr;
     QLabel *m_label2 = nullptr;

@@ -4,8 +4,7 @@
 #include "core/serverlist/addressscanner.h"
 #include "ui/common/onscreen.h"
 #include "ui/common/userdialogs.h"
-#include "ui/serverlist/serverlistmodel.h"
-#include "ui/serverlist/undobuffer.h"
+#include "ui/serverlist/listcommands.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -33,21 +32,12 @@ QString sameText() {
                           "has not been altered. No changes will be made.");
 }
 
-// The boxes hold one line. A name can carry a line break (a list file keeps
-// a lone LF), which a one-line box would show as nothing at all.
-QString oneLine(QString text) {
-    text.replace(u'\r', u' ');
-    text.replace(u'\n', u' ');
-    return text;
-}
-
 } // namespace
 
-EditDialog::EditDialog(ServerListModel &model, UndoBuffer &undo, UserDialogs &dialogs,
-                       QWidget *window)
+EditDialog::EditDialog(ListCommands &commands, UserDialogs &dialogs, QWidget *window)
     : QDialog(window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_model(model), m_undo(undo), m_dialogs(dialogs) {
+      m_commands(commands), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("addserver"));
     setWindowTitle(tr("Edit favourite"));
     setModal(false);
@@ -84,8 +74,8 @@ EditDialog::EditDialog(ServerListModel &model, UndoBuffer &undo, UserDialogs &di
 
 void EditDialog::openFor(int row) {
     m_row = row;
-    const ServerEntry entry = m_model.entryAt(m_row);
-    const QString address = oneLine(entry.address + u':' + entry.port);
+    const ServerEntry entry = m_commands.entryAt(m_row);
+    const QString address = addressText(entry);
     // The limit is on typing: a longer text from the favourites file is shown
     // whole rather than cut, so the user sees what is there.
     m_ip->setMaxLength(std::max(kIpLength, static_cast<int>(address.size())));
@@ -111,7 +101,7 @@ void EditDialog::confirm() {
                           QMessageBox::Ok);
         return;
     }
-    if (m_model.isListed(hit->address, hit->port, m_row)) {
+    if (m_commands.isListedElsewhere(hit->address, hit->port, m_row)) {
         const auto answer = m_dialogs.message(this, UserDialogs::Icon::Warning, tr("Warning:"),
                                               sameText(), QMessageBox::Ok | QMessageBox::Cancel);
         if (answer == QMessageBox::Ok)
@@ -120,16 +110,10 @@ void EditDialog::confirm() {
     }
     // The user has been told why; the dialog stays open with the texts as
     // typed, to try again or to cancel.
-    if (!m_undo.prepundo())
+    if (!m_commands.replace(m_row, {hit->address, hit->port, m_sname->text()}))
         return;
-    replaceRow(m_row, hit->address, hit->port);
+    emit rowReplaced(m_row);
     close();
-}
-
-void EditDialog::replaceRow(int index, const QString &address, const QString &port) {
-    m_model.removeEntry(index);
-    m_model.insertEntry(index, {address, port, m_sname->text()});
-    emit rowReplaced(index);
 }
 
 void EditDialog::reject() {

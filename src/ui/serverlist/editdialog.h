@@ -5,21 +5,20 @@
 
 class QLineEdit;
 class QPushButton;
-class ServerListModel;
-class UndoBuffer;
+class ListCommands;
 class UserDialogs;
 
 // The edit dialog: changes the address, port and name of one row in place.
-// It is not modal; the window that opens it keeps itself disabled until the
+// It is not modal; the window that opens it keeps its list busy until the
 // dialog says it has closed, which it does on every way out.
 class EditDialog : public QDialog {
     Q_OBJECT
 public:
     // Owned by `window`, so it stays above it and has no taskbar entry of
     // its own.
-    EditDialog(ServerListModel &model, UndoBuffer &undo, UserDialogs &dialogs, QWidget *window);
+    EditDialog(ListCommands &commands, UserDialogs &dialogs, QWidget *window);
 
-    // Fills the boxes from row `row` (1-based), the row the dialog then
+    // Fills the boxes from row `row`, the row the dialog then
     // edits, and shows the dialog.
     void openFor(int row);
     int row() const { return m_row; }
@@ -32,7 +31,7 @@ public:
     QPushButton *cancelButton() const { return m_cancel; }
 
 signals:
-    // Row `row` (1-based) was replaced by the text of the boxes.
+    // Row `row` was replaced by the text of the boxes.
     void rowReplaced(int row);
     // The dialog has closed, whichever way.
     void closed();
@@ -45,10 +44,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void replaceRow(int index, const QString &address, const QString &port);
-
-    ServerListModel &m_model;
-    UndoBuffer &m_undo;
+    ListCommands &m_commands;
     UserDialogs &m_dialogs;
     int m_row = 0;
     QLineEdit *m_ip = nullptr;

@@ -3,8 +3,8 @@
 
 #include "ui/common/onscreen.h"
 #include "ui/common/userdialogs.h"
+#include "ui/serverlist/listcommands.h"
 #include "ui/serverlist/serverlistmodel.h"
-#include "ui/serverlist/undobuffer.h"
 
 #include <QFrame>
 #include <QMoveEvent>
@@ -59,8 +59,8 @@ private:
 
 } // namespace
 
-Finder::Finder(ServerListModel &model, UndoBuffer &undo, UserDialogs &dialogs, QWidget *window)
-    : QObject(window), m_model(model), m_undo(undo), m_dialogs(dialogs), m_window(window) {
+Finder::Finder(ListCommands &commands, UserDialogs &dialogs, QWidget *window)
+    : QObject(window), m_commands(commands), m_dialogs(dialogs), m_window(window) {
     // Every pass of the event loop walks one stretch: the windows answer
     // between stretches and the bar moves with the walk.
     m_steps.setInterval(0);
@@ -100,7 +100,7 @@ void Finder::run(const QString &text) {
     if (isRunning() || text.isEmpty())
         return;
 
-    const ServerListModel &list = m_model;
+    const ServerListModel &list = m_commands.list();
     m_walk.emplace(text, [&list](QStringView address, QStringView port) {
         return list.isListed(address.toString(), port.toString());
     });
@@ -123,7 +123,7 @@ void Finder::step() {
         // undone, so the ones between are never written. The first is
         // written at once all the same: a buffer that cannot be written
         // must stop the run before the list changes.
-        if (m_added == 0 && !m_undo.prepundo()) {
+        if (m_added == 0 && !m_commands.beginAdding()) {
             finish(Ending::Failed);
             return;
         }
@@ -142,7 +142,7 @@ void Finder::finish(Ending ending) {
     m_walk.reset();
     // Rows found before a failure stay in the list.
     flushFoundRows();
-    if (ending == Ending::Finished && m_added > 1 && !snapshotBeforeLastRow(m_added))
+    if (ending == Ending::Finished && !m_commands.endAdding(m_added))
         ending = Ending::Failed;
     emit scanFinished();
     if (ending == Ending::Stopped) {
@@ -167,25 +167,9 @@ void Finder::setHeld(bool held) {
 }
 
 void Finder::flushFoundRows() {
-    if (!m_found.isEmpty())
-        m_model.appendEntries(m_found);
+    m_commands.add(m_found);
     m_found.clear();
     m_sinceFlush.restart();
-}
-
-bool Finder::snapshotBeforeLastRow(int added) {
-    ServerListModel &list = m_model;
-    ServerEntries before = list.entries();
-    before.removeLast();
-    if (m_undo.prepundo(before))
-        return true;
-    // The user has just been told that the list was not changed: without
-    // the snapshot, the rows of this run could not be taken back one by one.
-    QList<int> rows;
-    for (int row = list.entryCount() - added + 1; row <= list.entryCount(); ++row)
-        rows.append(row);
-    list.removeEntries(rows);
-    return false;
 }
 
 void Finder::closeProgress() {

@@ -14,8 +14,7 @@
 class QProgressBar;
 class QString;
 class QWidget;
-class ServerListModel;
-class UndoBuffer;
+class ListCommands;
 class UserDialogs;
 
 // The address finder: walks a text with the address scanner and adds every
@@ -28,7 +27,7 @@ class Finder : public QObject {
 public:
     // `window` owns the finder and its progress window, and is the parent of
     // its messages.
-    Finder(ServerListModel &model, UndoBuffer &undo, UserDialogs &dialogs, QWidget *window);
+    Finder(ListCommands &commands, UserDialogs &dialogs, QWidget *window);
     ~Finder() override;
 
     // Starts a run on `text` and returns; finished() says when it is over.
@@ -68,10 +67,8 @@ private:
     // One stretch of the walk, and the row it found, if any.
     void step();
     void finish(Ending ending);
-    bool snapshotBeforeLastRow(int added);
 
-    ServerListModel &m_model;
-    UndoBuffer &m_undo;
+    ListCommands &m_commands;
     UserDialogs &m_dialogs;
     QWidget *m_window;
     QPointer<QWidget> m_progr;

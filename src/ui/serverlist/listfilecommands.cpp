@@ -6,12 +6,11 @@
 #include "core/settings/settingskeys.h"
 #include "core/settings/settingsstore.h"
 #include "core/text/filechecks.h"
-#include "core/text/linereader.h"
 #include "ui/common/globaliserer.h"
 #include "ui/common/messages.h"
 #include "ui/common/userdialogs.h"
+#include "ui/serverlist/listcommands.h"
 #include "ui/serverlist/serverlistmodel.h"
-#include "ui/serverlist/undobuffer.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,9 +77,9 @@ bool chooseFile(UserDialogs &dialogs, QWidget *parent, UserDialogs::FileRequest 
 
 } // namespace
 
-ListFileCommands::ListFileCommands(ServerListModel &model, UndoBuffer &undo, UserDialogs &dialogs,
+ListFileCommands::ListFileCommands(ListCommands &commands, UserDialogs &dialogs,
                                    const Globaliserer &globals, QWidget *window)
-    : QObject(window), m_model(model), m_undo(undo), m_dialogs(dialogs), m_globals(globals),
+    : QObject(window), m_commands(commands), m_dialogs(dialogs), m_globals(globals),
       m_window(window) {}
 
 void ListFileCommands::exportList() {
@@ -109,7 +108,7 @@ void ListFileCommands::exportList() {
                  .arg(QDir::toNativeSeparators(request.fileName)));
     }
 
-    const FileResult written = ListFile::write(request.fileName, m_model.entries());
+    const FileResult written = ListFile::write(request.fileName, m_commands.list().entries());
     if (!written) {
         warn(m_dialogs, m_window,
              describeFileFailure(tr("The list could not be exported."), written));
@@ -131,24 +130,19 @@ void ListFileCommands::importList() {
     if (!chooseFile(m_dialogs, m_window, request))
         return;
 
+    const ListFile::Read read = ListFile::read(request.fileName);
+    using Outcome = ListFile::Read::Outcome;
     // A file that cannot be opened or read, or an empty one, ends the import
     // quietly with nothing changed.
-    QFile file(request.fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (read.outcome == Outcome::Nothing)
         return;
-    LineReader in(&file);
-    QByteArray first;
-    if (!in.readLine(first))
-        return;
-    if (!first.startsWith('*')) {
+    if (read.outcome == Outcome::NotAListFile) {
         warn(m_dialogs, m_window, tr("Invalid file!"));
         return;
     }
-    if (!m_undo.prepundo())
-        return;
-    // Rows merged before a block cut short stay; the snapshot lets Undo take
-    // the whole import back.
-    if (!m_model.readBlocks(in, true))
+    // Rows read before a block cut short are added all the same; the
+    // snapshot lets Undo take the whole import back.
+    if (!m_commands.addNew(read.entries) || read.outcome == Outcome::CutShort)
         return;
     m_dialogs.message(m_window, UserDialogs::Icon::Information, tr("Success:"),
                       tr("File imported: Any duplicates were not added."), QMessageBox::Ok);

@@ -4,8 +4,7 @@
 #include <QObject>
 
 class QWidget;
-class ServerListModel;
-class UndoBuffer;
+class ListCommands;
 class UserDialogs;
 struct Globaliserer;
 
@@ -19,8 +18,8 @@ public:
     // `window` is the window the dialogs are shown for, and the owner.
     // `globals` gives the files the favourites were loaded from, which the
     // export refuses to replace.
-    ListFileCommands(ServerListModel &model, UndoBuffer &undo, UserDialogs &dialogs,
-                     const Globaliserer &globals, QWidget *window);
+    ListFileCommands(ListCommands &commands, UserDialogs &dialogs, const Globaliserer &globals,
+                     QWidget *window);
 
     void exportList();
     void importList();
@@ -33,8 +32,7 @@ signals:
     void finished();
 
 private:
-    ServerListModel &m_model;
-    UndoBuffer &m_undo;
+    ListCommands &m_commands;
     UserDialogs &m_dialogs;
     const Globaliserer &m_globals;
     QWidget *m_window;

@@ -141,8 +141,7 @@ const ServerEntry &StatusTableModel::entryAt(int row) const {
 }
 
 QString StatusTableModel::addressText(int row) const {
-    const ServerEntry &entry = entryAt(row);
-    return entry.address + u':' + entry.port;
+    return ::addressText(entryAt(row));
 }
 
 const StatusTableModel::Result *StatusTableModel::resultOf(int row) const {
@@ -394,7 +393,7 @@ QList<int> StatusTableModel::silentRows() const {
     for (int row = 0; row < count; ++row) {
         const ServerStatus *status = statusOf(row);
         if (status && status->didNotAnswer())
-            rows.append(row + 1);
+            rows.append(row);
     }
     return rows;
 }

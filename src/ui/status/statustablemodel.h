@@ -82,6 +82,7 @@ public:
     Counts counts() const;
 
     // Rows are 0-based, as the model's.
+    // Whether the row has a result, or is waiting for one.
     RowState rowState(int row) const;
     // Null unless the row is checked.
     const ServerStatus *statusOf(int row) const;
@@ -89,7 +90,7 @@ public:
     // "address:port", as the finder and the edit dialog take it.
     QString addressText(int row) const;
 
-    // The list's 1-based indices of the rows whose server did not answer.
+    // The rows whose server did not answer.
     QList<int> silentRows() const;
 
     // Shows the results that came since the last time at once, rather than

@@ -5,8 +5,8 @@
 #include "ui/common/onscreen.h"
 #include "ui/common/programicon.h"
 #include "ui/common/userdialogs.h"
+#include "ui/serverlist/listcommands.h"
 #include "ui/serverlist/serverlistmodel.h"
-#include "ui/serverlist/undobuffer.h"
 #include "ui/status/detailspane.h"
 #include "ui/status/statusclient.h"
 #include "ui/status/statustablemodel.h"
@@ -52,9 +52,9 @@ constexpr int kShortestBelow = 480;
 
 } // namespace
 
-StatusWindow::StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs &dialogs,
-                           QWidget *listOwner, StatusClient *client, DetailsClient *details)
-    : QWidget(listOwner, Qt::Window), m_list(list), m_undo(undo), m_dialogs(dialogs),
+StatusWindow::StatusWindow(ListCommands &commands, UserDialogs &dialogs, QWidget *listOwner,
+                           StatusClient *client, DetailsClient *details)
+    : QWidget(listOwner, Qt::Window), m_commands(commands), m_dialogs(dialogs),
       m_listOwner(listOwner) {
     setObjectName(QStringLiteral("statuswindow"));
     setWindowTitle(tr("Server status"));
@@ -62,7 +62,7 @@ StatusWindow::StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs 
 
     m_client = client ? client : new StatusClient(this);
     m_client->setParent(this);
-    m_model = new StatusTableModel(list, this);
+    m_model = new StatusTableModel(m_commands.list(), this);
     m_sorted = new QSortFilterProxyModel(this);
     m_sorted->setSourceModel(m_model);
     m_sorted->setSortRole(StatusTableModel::SortRole);
@@ -391,7 +391,7 @@ QList<int> StatusWindow::selectedRows() const {
 
 QList<int> StatusWindow::rowsWithTheFindersName() const {
     QList<int> rows;
-    const ServerEntries &entries = m_list.entries();
+    const ServerEntries &entries = m_commands.list().entries();
     for (int row = 0; row < entries.size(); ++row) {
         if (entries.at(row).name == kAddedName)
             rows.append(row);
@@ -435,10 +435,7 @@ void StatusWindow::renameRows(const QList<int> &rows) {
         return;
     // The user has been told why when the snapshot cannot be written; the
     // list then stays as it is.
-    if (!m_undo.prepundo())
-        return;
-    for (const auto &[row, name] : changes)
-        m_list.renameEntry(row + 1, name);
+    m_commands.rename(changes);
 }
 
 void StatusWindow::useOwnNames() {
@@ -485,9 +482,8 @@ void StatusWindow::removeSilent() {
     // Taken again: the rows are found by what they are, not where they were
     // when the question was asked.
     const QList<int> silent = m_model->silentRows();
-    if (silent.isEmpty() || !m_undo.prepundo())
-        return;
-    m_list.removeEntries(silent);
+    if (!silent.isEmpty())
+        m_commands.remove(silent);
 }
 
 void StatusWindow::copyAddresses() {

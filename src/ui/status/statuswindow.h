@@ -14,11 +14,10 @@ class QPushButton;
 class QSortFilterProxyModel;
 class QSplitter;
 class QTableView;
-class ServerListModel;
+class ListCommands;
 class StatusClient;
 class StatusTableModel;
 struct StatusBatch;
-class UndoBuffer;
 class UserDialogs;
 
 // "Server status": every row of the list with what its server says of
@@ -39,9 +38,8 @@ public:
     // `listOwner` is the window that shows the list: this window is owned
     // by it and placed beside it. The window takes `client` and `details`
     // for its own, or makes them on the real time without them.
-    StatusWindow(ServerListModel &list, UndoBuffer &undo, UserDialogs &dialogs,
-                 QWidget *listOwner = nullptr, StatusClient *client = nullptr,
-                 DetailsClient *details = nullptr);
+    StatusWindow(ListCommands &commands, UserDialogs &dialogs, QWidget *listOwner = nullptr,
+                 StatusClient *client = nullptr, DetailsClient *details = nullptr);
     ~StatusWindow() override;
 
     // Shows the window in front and starts a check, unless one is running.
@@ -111,8 +109,7 @@ private:
     // The pane follows the selection and the selected row's status.
     void updateDetails();
 
-    ServerListModel &m_list;
-    UndoBuffer &m_undo;
+    ListCommands &m_commands;
     UserDialogs &m_dialogs;
     QPointer<QWidget> m_listOwner;
     bool m_listBusy = false;
