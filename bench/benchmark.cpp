@@ -9,6 +9,7 @@
 #include "core/favfile/favfileformat.h"
 #include "core/serverlist/finderwalk.h"
 #include "core/text/linewriter.h"
+#include "teststatusserver.h"
 #include "ui/app/quellan.h"
 #include "ui/common/globaliserer.h"
 #include "ui/common/userdialogs.h"
@@ -46,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -529,23 +531,6 @@ const QByteArray kInfoStringRequest("\xFF\xFF\xFF\xFF"
                                     "infostring\0",
                                     15);
 
-// An 'I' reply of a Half-Life server, written out here byte by byte.
-QByteArray statusInfoReply(int n) {
-    QByteArray packet("\xFF\xFF\xFF\xFFI\x30", 6);
-    for (const QByteArray &text :
-         {QByteArray("Benchmark server ") + QByteArray::number(n), QByteArray("crossfire"),
-          QByteArray("valve"), QByteArray("Half-Life")})
-        packet += text + '\0';
-    // App id 70; 7 of 16 players, 2 bots; dedicated, Linux, open, VAC.
-    packet += QByteArray("\x46\x00\x07\x10\x02"
-                         "dl\x00\x01",
-                         9);
-    packet += QByteArray("1.1.2.7/Stdio") + '\0';
-    // Extra data: the game port, 27015.
-    packet += QByteArray("\x80\x87\x69", 3);
-    return packet;
-}
-
 // The child: `answering` servers that answer every request and `silent`
 // ones that read and drop them, each on its own socket. Prints their ports,
 // a line "answering P..." and a line "silent P...", and runs until ended.
@@ -555,27 +540,21 @@ int childStatusServers(int answering, int silent) {
     char name[] = "bench";
     char *argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    QObject sockets;
+    // The tests' own server, answering as a current server does.
+    std::vector<std::unique_ptr<TestStatusServer>> servers;
     QByteArray lines[2] = {"answering", "silent"};
     for (int i = 0; i < answering + silent; ++i) {
-        auto *socket = new QUdpSocket(&sockets);
-        if (!socket->bind(QHostAddress(QHostAddress::LocalHost), 0)) {
-            std::fprintf(stderr, "server %d: %s\n", i, qPrintable(socket->errorString()));
+        const bool answers = i < answering;
+        TestStatusServer::Details details;
+        details.name = "Benchmark server " + QByteArray::number(i);
+        servers.push_back(std::make_unique<TestStatusServer>(
+            answers ? TestStatusServer::Behaviour::Info : TestStatusServer::Behaviour::Silent,
+            details));
+        if (!servers.back()->listen()) {
+            std::fprintf(stderr, "server %d: no port on 127.0.0.1\n", i);
             return 1;
         }
-        const QByteArray reply = i < answering ? statusInfoReply(i) : QByteArray();
-        QObject::connect(socket, &QUdpSocket::readyRead, socket, [socket, reply] {
-            char request[64];
-            QHostAddress from;
-            quint16 port = 0;
-            while (socket->hasPendingDatagrams()) {
-                const qint64 size = socket->readDatagram(request, sizeof request, &from, &port);
-                if (!reply.isEmpty() && size >= kInfoRequest.size() &&
-                    QByteArrayView(request, kInfoRequest.size()) == kInfoRequest)
-                    socket->writeDatagram(reply, from, port);
-            }
-        });
-        lines[i < answering ? 0 : 1] += ' ' + QByteArray::number(socket->localPort());
+        lines[answers ? 0 : 1] += ' ' + QByteArray::number(servers.back()->port());
     }
     std::printf("%s\n%s\n", lines[0].constData(), lines[1].constData());
     std::fflush(stdout);

@@ -9,7 +9,7 @@ set -euo pipefail
 # hardening-check (devscripts) and man (man-db).
 packages=(build-essential cmake ninja-build qt6-base-dev fonts-dejavu-core
           xvfb xauth xdotool xclip openbox x11-utils dpkg-dev desktop-file-utils appstream
-          qstat lintian devscripts man-db)
+          qstat lintian devscripts man-db qt6-tools-dev qt6-l10n-tools)
 # The fuzz targets need clang and its runtime (libFuzzer and the sanitizers);
 # only scripts/fuzz.sh asks for them, with --fuzz.
 if [[ "${1:-}" == "--fuzz" ]]; then

@@ -204,7 +204,8 @@ name="tallowmere-$version-windows-x64"
 stage="$out/stage/$name"
 rm -rf "$out/stage"
 mkdir -p "$stage/platforms" "$stage/styles"
-cp "$build/src/tallowmere.exe" "$stage/"
+# Every program of the build is in its top folder (qt_standard_project_setup).
+cp "$build/tallowmere.exe" "$stage/"
 # The plugins Qt loads from the program's folder: the windows platform and
 # the native look of the widgets.
 cp "$qt_cache/plugins/platforms/qwindows.dll" "$stage/platforms/"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/app/commandline.h"
+#include "core/app/version.h"
 
 #include <QProcess>
 #include <QTest>

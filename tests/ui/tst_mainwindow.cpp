@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/app/version.h"
 #include "core/favfile/favfileformat.h"
 #include "scripteddialogs.h"
 #include "testgamefolder.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/app/quellan.h"
 
+#include "core/app/version.h"
 #include "core/settings/settingskeys.h"
 #include "core/settings/settingsstore.h"
 #include "ui/common/fontfit.h"
@@ -386,7 +387,14 @@ void QUELLAN::load() {
 }
 
 int QUELLAN::menuBarHeight() const {
-    return menuBar()->sizeHint().height();
+    // The height the window's layout gives the menu bar: the bar's height
+    // for the window's width, as QLayout asks for it, which a style can make
+    // differ from the bar's plain size hint.
+    const QMenuBar *bar = menuBar();
+    int height = bar->heightForWidth(std::max(width(), bar->minimumWidth()));
+    if (height < 0)
+        height = bar->sizeHint().height();
+    return std::max(height, bar->minimumSizeHint().height());
 }
 
 int QUELLAN::outerHeight() const {

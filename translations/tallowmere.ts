@@ -1,0 +1,711 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" sourcelanguage="en_GB">
+<context>
+    <name>EditDialog</name>
+    <message>
+        <source>The IP you entered is not valid, it must have the format: &apos;*.*.*.*:#&apos; Where * is 1 to 3 numbers, and # is 1 to 5 numbers.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This IP is the same as another one already on the list, or has not been altered. No changes will be made.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit favourite</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server address and port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change the ip if you like....it will be checked for validity. If you enter more than one, the first one will be used.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name of the server, change it all ya want</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid Entry:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warning:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FavouritesLoader</name>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it was made by a copy on another computer (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the copy that made it no longer runs, but this user may not remove it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Tallowmere cannot tell whether another copy has the favourites in this folder open: the lock file tallowmere.lock is in the way, and %1. So that no two copies edit the same favourites, this copy will now close.
+
+If no other copy of The Tallowmere is running (on this computer, or on another one that shares the folder), delete tallowmere.lock from this folder and start again:
+
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The favourites in this folder are already open in another copy of The Tallowmere. Only one copy at a time can edit them, so this copy will now close.
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can&apos;t find an HL executable. FirstRun will now be set to 1, so you can reconfigure at restart.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Looks as if somefings gorn wrong! Bugger. Check preferences and try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It seems this program crashed previously, damaging your favsvrs.dat file. You have chosen not to allow repair. The program will now close.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It seems this program crashed previously, damaging your favsvrs.dat file. The file will now be repaired.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The favourites file could not be repaired, so it was not loaded and will not be saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The favourites could not be loaded, so the list is empty and favsvrs.dat will be left as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The undo buffer could not be written. Your favourites are loaded, but changes to the list cannot be made until it can be.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FavouritesSaver</name>
+    <message>
+        <source>favsvrs.dat has been changed by another program since The Tallowmere loaded it (the game rewrites it when it exits):
+
+%1
+
+Yes: merge. The servers that are not favourites are kept as the file now holds them, and the favourites that were added to it are kept after yours.
+No: save your list with the servers that are not favourites as they were when The Tallowmere loaded the file; what the other program changed is left out.
+Cancel: go back to the list without saving.
+
+Whichever you save, the file as it is now is kept in favsvrs.bak.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warning:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>favsvrs.dat is now empty: another program emptied it since The Tallowmere loaded it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>favsvrs.dat is damaged: another program changed it since The Tallowmere loaded it, and its last line is not &quot;}&quot;, so it was cut short.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yes: save your list with the servers that are not favourites as they were when The Tallowmere loaded the file. favsvrs.bak then keeps the file as it was loaded; the damaged file is not kept.
+Cancel: go back to the list without saving; favsvrs.dat is left as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>favsvrs.dat has been removed since The Tallowmere loaded it, so your favourites were not saved and the program stays open.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>favsvrs.dat can no longer be read, so your favourites were not saved and the program stays open.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Put the file back and close again, export your list (File &gt; Export list...), or answer No.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your favourites could not be saved, so favsvrs.dat was left as it was and the program stays open.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>I propose the following question:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Would you like to save changes?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Finder</name>
+    <message>
+        <source>Progress....</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Too much text! Probably...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ListFileCommands</name>
+    <message>
+        <source>Server List Export Files (*.fsv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1
+This file does not exist.
+Create the file?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export to...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1
+
+This is, or leads to, one of the files that Half-Life and The Tallowmere keep in the game folder (favsvrs.dat, tempsvrs.dat, undofile.fud, favsvrs.bak, tallowmere.lock). Exporting to it would replace that file with a list file: the game would lose its servers or could no longer read them. Please choose another name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The list could not be exported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notice:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your servers list has been exported to: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import from...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid file!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File imported: Any duplicates were not added.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Preferizer</name>
+    <message>
+        <source>Preferences</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Locate your Half-Life Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Changing the path requires a restart of the program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Half-Life folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Misc. Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check for HL.exe in folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Try to repair favsvrs.dat if it is corrupt</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add IPs on enter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter your Half-Life Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be read. Insert a disk or choose another drive.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid HL version number! Must be #.#.#.#!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warning:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can&apos;t find an HL executable, or the directory don&apos;t exist! Continue anyway?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hmmm...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>So, you ain&apos;t used the HL server browser before eh? Just making conversation...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A blank favourites file could not be created in this folder, so your preferences were not stored. Choose a folder you can write to.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Program restart required:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The program will now close.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You&apos;ve changed yer HL folder:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QUELLAN</name>
+    <message>
+        <source>The Tallowmere</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Favourite servers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paste box</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paste the text you want to search into here.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add any IP addresses in the above text box to the list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click to search!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Used to remove item(s) from the list.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clears the list. Edit &gt; Undo brings it back.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Preferences...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Import list...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Export list...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Servers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Check status...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Somefink went wrong....</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>First Run</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This is the first run. You need to set the preferences before continuing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WARNING!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure? This can be undone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(Sat the joose, loose,) About: (thus hoos)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Tallowmere %1, the Half-Life favourite servers editor, by The Tallowmere authors.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ServerListModel</name>
+    <message>
+        <source>IP Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>StatusTableModel</name>
+    <message>
+        <source>yes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>answering</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>bad reply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot be asked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Something came back, but not an answer to the question asked.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing came back, however often it was asked.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only one server&apos;s IPv4 address and a port from 1 to 65535 are asked; nothing was sent.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> (1 bot)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> (%1 bots)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not checked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>checking</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server&apos;s network protocol: 46 for servers of the game&apos;s first years, which only its first versions can join; 47 or 48 for later ones.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ping (ms)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Players</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Map</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Game</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server&apos;s own name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VAC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Protocol</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>StatusWindow</name>
+    <message>
+        <source>Server status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check progress</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stops the check; nothing more is sent.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check &amp;again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Asks every server in the list again (F5).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Copy address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copies the selected servers&apos; addresses, one a line (Ctrl+C; Ctrl+Shift+C copies the whole rows).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Remove servers that did not answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Takes the servers that stayed silent out of the list. You can undo this.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use the servers&apos; own &amp;names</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Renames every answering server still called &quot;%1&quot; after the name it gives itself. You can undo this.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Own names for se&amp;lected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Renames the selected answering servers after the names they give themselves. You can undo this.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy rows as text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use the servers&apos; own names</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 of %2 checked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stopped: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The check could not start: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>: %1 answering, %2 no answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>, %1 bad reply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The one server asked did not answer. Is this computer connected to the network?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>None of the %1 servers answered. Is this computer connected to the network?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove them from the list all the same? You can undo this.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove servers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove the server that did not answer from the list? You can undo this.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove the %1 servers that did not answer from the list? You can undo this.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UndoBuffer</name>
+    <message>
+        <source>The undo buffer could not be written, so the list was not changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The undo buffer could not be written, so nothing was undone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>undone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>redone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The undo buffer could not be read, so nothing was %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The undo buffer is damaged, so nothing was %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file ends inside an entry.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UserDialogs</name>
+    <message>
+        <source>Warning:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
