@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the program's windows under Xvfb into docs/: the main window with a
 # few rows, the edit dialog, the Preferences dialog, the main window at
-# QT_SCALE_FACTOR=2, and the server status window over query servers of the
-# script's own on 127.0.0.1 (ports 27015 to 27018, which must be free).
+# QT_SCALE_FACTOR=2, and the server status window, a row's players shown
+# below the table, over query servers of the script's own on 127.0.0.1
+# (ports 27015 to 27018, which must be free).
 #
 #   scripts/screenshots.sh [PROGRAM]
 #
@@ -128,7 +129,12 @@ query_server() {
     wait_until "the query server on port $1 to listen" port_written
 }
 query_server 27015 --behaviour info --name "Black Mesa LAN" --map crossfire \
-    --players 5 --max-players 16 --bots 2
+    --players 5 --max-players 16 --bots 2 \
+    --player "21,2950.1,Adrian" --player "14,1834.2,Gordon" --player "9,1210.7,Alyx" \
+    --player "3,640,[BOT] Barney" --player "1,640,[BOT] Otis" \
+    --rule deathmatch=1 --rule coop=0 --rule mp_timelimit=30 --rule mp_fraglimit=50 \
+    --rule mp_friendlyfire=0 --rule mp_weaponstay=0 --rule mp_footsteps=1 \
+    --rule mp_flashlight=1 --rule sv_gravity=800 --rule sv_maxspeed=270
 # A server of the game's first years, which answers only "infostring".
 query_server 27016 --behaviour old-infostring --protocol 46 --name "Barney's crossfire" \
     --map stalkyard --players 12 --max-players 20 --bots 0
@@ -154,5 +160,9 @@ keys F5
 status="$(wait_window '^Server status$')"
 # The silent server takes three tries of a second each.
 sleep 4
+# The first row selected: its players below the table.
+focus "$status" 120 70
+keys Up Up Up Up Up
+sleep 1
 shoot "$status" server-status.png
 close_without_saving

@@ -2,6 +2,97 @@
 <!DOCTYPE TS>
 <TS version="2.1" sourcelanguage="en_GB">
 <context>
+    <name>DetailsPane</name>
+    <message>
+        <source>no answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the reply came incomplete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>bad reply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the address cannot be asked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Read at %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Nobody is playing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Players read at %1; the rules could not be read: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rules read at %1; the players could not be read: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Asked at %1; the players and rules could not be read: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Asked at %1; the players could not be read: %2; the rules: %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Players and rules</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Players</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rules</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Asking %1 again…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Asking %1 for its players and rules…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server is being checked; its players and rules are asked for once it answers.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server could not be asked: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Players (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Players</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>R&amp;ules (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>R&amp;ules</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>EditDialog</name>
     <message>
         <source>The IP you entered is not valid, it must have the format: &apos;*.*.*.*:#&apos; Where * is 1 to 3 numbers, and # is 1 to 5 numbers.</source>
@@ -312,6 +403,29 @@ This is, or leads to, one of the files that Half-Life and The Tallowmere keep in
     </message>
 </context>
 <context>
+    <name>PlayersTableModel</name>
+    <message>
+        <source>No name yet: still connecting.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server gave no time that can be shown.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Score</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time played</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Preferizer</name>
     <message>
         <source>Preferences</source>
@@ -526,6 +640,17 @@ This is, or leads to, one of the files that Half-Life and The Tallowmere keep in
     </message>
     <message>
         <source>Ctrl+J</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RulesTableModel</name>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Value</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -771,6 +896,30 @@ This is, or leads to, one of the files that Half-Life and The Tallowmere keep in
     </message>
     <message>
         <source>Join server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a server that answered to see who is playing on it and how it is set up.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 servers are selected: select one to see its players and rules.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This server has not been checked: its players and rules are asked for once it answers a check (F5).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This server did not answer the check, so its players and rules are not asked for.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This server&apos;s reply to the check was not understood, so its players and rules are not asked for.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This row&apos;s address cannot be asked: only one server&apos;s IPv4 address and a port from 1 to 65535 are.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -861,6 +861,23 @@ scenario_status() {
         sleep 0.5
     done
 
+    step "select Alpha: its players and rules appear below the table"
+    # The first row is never asked; Alpha is the second. Tab leads from the
+    # table to the pane's tabs and into the players, Right to the rules.
+    focus "$status" 120 70
+    keys ctrl+Home Down Tab Tab
+    # copied TEXT: the pane's list, copied whole, is TEXT (once it is read).
+    copied() {
+        keys ctrl+a ctrl+c
+        sleep 0.2
+        clipboard_holds "$1"
+    }
+    wait_until "Alpha's players in the pane" copied \
+        "$(printf 'Gordon\t12\t0:12:34\nAlyx \xe2\x98\x85\t30\t1:02:05\n[BOT] Barney\t-2\t0:01:01')"
+    keys shift+Tab Right Tab
+    wait_until "Alpha's rules in the pane" copied \
+        "$(printf 'mp_timelimit\t30\nmp_friendlyfire\t0\nsv_gravity\t800\ncoop\t0\nmp_footsteps\t1')"
+
     step "remove the server that did not answer; the old one stays"
     keys alt+r
     local box

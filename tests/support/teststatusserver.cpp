@@ -5,8 +5,10 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -14,13 +16,17 @@ const QByteArray kSingle("\xFF\xFF\xFF\xFF", 4);
 const QByteArray kRequest = kSingle + QByteArray("TSource Engine Query", 20) + '\0';
 const QByteArray kDetails = kSingle + QByteArray("details", 7) + '\0';
 const QByteArray kInfoString = kSingle + QByteArray("infostring", 10) + '\0';
+const QByteArray kPlayersWord = kSingle + QByteArray("players", 7) + '\0';
+const QByteArray kRulesWord = kSingle + QByteArray("rules", 5) + '\0';
+// A GoldSrc server's parts: 1,400 bytes at most, nine of them the header.
+constexpr int kSplitPartSize = 1400 - 9;
 
 struct Named {
     TestStatusServer::Behaviour behaviour;
     const char *name;
 };
 using B = TestStatusServer::Behaviour;
-constexpr std::array<Named, 16> kNames{{
+constexpr std::array<Named, 22> kNames{{
     {B::Info, "info"},
     {B::OldInfo, "old"},
     {B::OldInfoWithMod, "old-mod"},
@@ -37,6 +43,12 @@ constexpr std::array<Named, 16> kNames{{
     {B::OldInfoString, "old-infostring"},
     {B::OldBoth, "old-both"},
     {B::OldShort, "old-short"},
+    {B::InfoOnly, "info-only"},
+    {B::SplitRules, "split-rules"},
+    {B::SplitRulesReversed, "split-rules-reversed"},
+    {B::SplitRulesMissingPart, "split-rules-missing"},
+    {B::SplitRulesWrongId, "split-rules-wrong-id"},
+    {B::SplitRulesCompressed, "split-rules-compressed"},
 }};
 
 void addText(QByteArray &packet, const QByteArray &text) {
@@ -51,6 +63,19 @@ void addByte(QByteArray &packet, int value) {
 void addLittleEndian(QByteArray &packet, quint64 value, int bytes) {
     for (int i = 0; i < bytes; ++i)
         addByte(packet, int(value >> (8 * i)));
+}
+
+bool isSplitRules(TestStatusServer::Behaviour behaviour) {
+    switch (behaviour) {
+    case B::SplitRules:
+    case B::SplitRulesReversed:
+    case B::SplitRulesMissingPart:
+    case B::SplitRulesWrongId:
+    case B::SplitRulesCompressed:
+        return true;
+    default:
+        return false;
+    }
 }
 
 quint32 littleEndian32(QByteArrayView bytes) {
@@ -188,6 +213,55 @@ QByteArray TestStatusServer::infoStringReply() const {
     return packet;
 }
 
+QByteArray TestStatusServer::playersReply() const {
+    QByteArray packet = kSingle + 'D';
+    addByte(packet, int(m_details.playerList.size()));
+    int number = 0;
+    for (const Player &player : m_details.playerList) {
+        // The game's servers number the entries from 1; QStat stops at the
+        // first that breaks the count.
+        addByte(packet, ++number);
+        addText(packet, player.name);
+        addLittleEndian(packet, quint32(player.score), 4);
+        quint32 bits = 0;
+        static_assert(sizeof bits == sizeof player.seconds);
+        std::memcpy(&bits, &player.seconds, sizeof bits);
+        addLittleEndian(packet, bits, 4);
+    }
+    return packet;
+}
+
+QByteArray TestStatusServer::rulesReply() const {
+    QList<Rule> rules = m_details.ruleList;
+    if (isSplitRules(m_behaviour)) {
+        // Plug-ins' settings, as many as it takes to fill three parts.
+        for (int i = 0; i < 120; ++i)
+            rules.append({"amx_tallowmere_setting_" + QByteArray::number(i),
+                          "value number " + QByteArray::number(i * 7)});
+    }
+    QByteArray packet = kSingle + 'E';
+    addLittleEndian(packet, quint64(rules.size()), 2);
+    for (const Rule &rule : std::as_const(rules)) {
+        addText(packet, rule.name);
+        addText(packet, rule.value);
+    }
+    return packet;
+}
+
+QList<QByteArray> TestStatusServer::splitRulesReply(quint32 id) const {
+    const QByteArray whole = rulesReply();
+    const int count = int((whole.size() + kSplitPartSize - 1) / kSplitPartSize);
+    QList<QByteArray> parts;
+    for (int number = 0; number < count; ++number) {
+        QByteArray part("\xFE\xFF\xFF\xFF", 4);
+        addLittleEndian(part, id, 4);
+        addByte(part, (number << 4) | count);
+        part += whole.mid(qsizetype(number) * kSplitPartSize, kSplitPartSize);
+        parts.append(part);
+    }
+    return parts;
+}
+
 QByteArray TestStatusServer::challengeReply() {
     // A different number each time, as a server that forgets its last one.
     const quint32 challenge = 0x5EED0000u + quint32(m_challenges.size());
@@ -197,7 +271,96 @@ QByteArray TestStatusServer::challengeReply() {
     return packet;
 }
 
+std::optional<QList<QByteArray>> TestStatusServer::detailsRepliesTo(const QByteArray &request) {
+    const bool a2s = request.size() == 9 && request.startsWith(kSingle) &&
+                     (request[4] == 'U' || request[4] == 'V');
+    const bool word = request == kPlayersWord || request == kRulesWord;
+    if (!a2s && !word)
+        return std::nullopt;
+    const bool rules = request == kRulesWord || (a2s && request[4] == 'V');
+    ++m_detailsRequests;
+
+    bool knowsA2s = true;
+    bool knowsWords = false;
+    switch (m_behaviour) {
+    case Behaviour::OldDetails:
+    case Behaviour::OldInfoString:
+    case Behaviour::OldBoth:
+    case Behaviour::OldShort:
+        knowsA2s = false;
+        knowsWords = true;
+        break;
+    case Behaviour::OldInfo:
+    case Behaviour::OldInfoWithMod:
+    case Behaviour::Both:
+        knowsWords = true;
+        break;
+    case Behaviour::Silent:
+    case Behaviour::InfoOnly:
+        return QList<QByteArray>{};
+    default:
+        break;
+    }
+    if ((a2s && !knowsA2s) || (word && !knowsWords))
+        return QList<QByteArray>{};
+
+    switch (m_behaviour) {
+    case Behaviour::Garbage:
+        return QList<QByteArray>{QByteArray("This is no reply to anything.\n")};
+    case Behaviour::EndlessChallenges:
+        return QList<QByteArray>{challengeReply()};
+    case Behaviour::SecondTry:
+        // Nothing to the first request of each kind and form.
+        if (m_received.count(request) < 2 &&
+            !(a2s && littleEndian32(QByteArrayView(request).last(4)) == kDetailsChallenge))
+            return QList<QByteArray>{};
+        break;
+    default:
+        break;
+    }
+    if (a2s && littleEndian32(QByteArrayView(request).last(4)) != kDetailsChallenge) {
+        QByteArray packet = kSingle + 'A';
+        addLittleEndian(packet, kDetailsChallenge, 4);
+        return QList<QByteArray>{packet};
+    }
+    if (!rules) {
+        const QByteArray whole = playersReply();
+        return QList<QByteArray>{m_behaviour == Behaviour::Truncated ? whole.left(whole.size() / 2)
+                                                                     : whole};
+    }
+    if (!isSplitRules(m_behaviour)) {
+        const QByteArray whole = rulesReply();
+        return QList<QByteArray>{m_behaviour == Behaviour::Truncated ? whole.left(whole.size() / 2)
+                                                                     : whole};
+    }
+    // Every reply a new id, as a server counts them.
+    const quint32 id = m_nextSplitId++;
+    QList<QByteArray> parts = splitRulesReply(id);
+    switch (m_behaviour) {
+    case Behaviour::SplitRulesReversed:
+        std::reverse(parts.begin(), parts.end());
+        break;
+    case Behaviour::SplitRulesMissingPart:
+        parts.removeAt(1);
+        break;
+    case Behaviour::SplitRulesWrongId: {
+        QByteArray &last = parts.last();
+        last[5] = char(last[5] ^ 0x40);
+        break;
+    }
+    case Behaviour::SplitRulesCompressed:
+        for (QByteArray &part : parts)
+            part[7] = char(part[7] | 0x80);
+        break;
+    default:
+        break;
+    }
+    return parts;
+}
+
 QList<QByteArray> TestStatusServer::repliesTo(const QByteArray &request) {
+    if (const std::optional<QList<QByteArray>> details = detailsRepliesTo(request))
+        return *details;
     // A request the server does not know goes unanswered, as a real server
     // ignores it.
     switch (m_behaviour) {
@@ -224,6 +387,12 @@ QList<QByteArray> TestStatusServer::repliesTo(const QByteArray &request) {
     switch (m_behaviour) {
     case Behaviour::Info:
     case Behaviour::OtherPort:
+    case Behaviour::InfoOnly:
+    case Behaviour::SplitRules:
+    case Behaviour::SplitRulesReversed:
+    case Behaviour::SplitRulesMissingPart:
+    case Behaviour::SplitRulesWrongId:
+    case Behaviour::SplitRulesCompressed:
         return {infoReply()};
     case Behaviour::OldInfo:
         return {oldInfoReply(false)};

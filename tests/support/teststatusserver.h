@@ -4,7 +4,8 @@
 // A game server as far as the status query sees it, on 127.0.0.1 and a port
 // of the system's choosing, answering A2S_INFO requests, or the "details"
 // and "infostring" requests of the game's first servers, the way it is
-// told.
+// told; and its players and rules, to A2S_PLAYER and A2S_RULES behind a
+// challenge, or to the first servers' "players" and "rules".
 // Its replies are written here byte by byte from the protocol's public
 // description and never with the program's own packet code, so that a
 // reading shared by the reader and this server cannot pass unseen; QStat, a
@@ -56,6 +57,39 @@ public:
         // an 'm' reply to "details" that ends after the mod fields, without
         // VAC and bots, as the first servers sent it.
         OldShort,
+        // An 'I' reply, and nothing to the players and rules requests, as a
+        // server that keeps them to itself.
+        InfoOnly,
+        // An 'I' reply, and the rules reply split over several datagrams,
+        // as a GoldSrc server with many settings sends it:
+        // in order;
+        SplitRules,
+        // last part first;
+        SplitRulesReversed,
+        // without its second part;
+        SplitRulesMissingPart,
+        // with its last part under another reply's id;
+        SplitRulesWrongId,
+        // with the id's compression bit set.
+        SplitRulesCompressed,
+    };
+
+    // Which requests each kind of server answers for players and rules:
+    // current ones A2S_PLAYER and A2S_RULES, always behind a challenge; the
+    // game's first ones (OldDetails, OldInfoString, OldBoth, OldShort) the
+    // words "players" and "rules"; those of the years between (OldInfo,
+    // OldInfoWithMod, Both) either. Silent and InfoOnly answer neither;
+    // Garbage answers with garbage, Truncated with the first half of the
+    // reply, EndlessChallenges with a new challenge each time, SecondTry
+    // nothing to the first request of each kind.
+    struct Player {
+        QByteArray name;
+        qint32 score = 0;
+        float seconds = 0;
+    };
+    struct Rule {
+        QByteArray name;
+        QByteArray value;
     };
 
     // What the server says of itself. Texts are bytes, as a server sends
@@ -76,6 +110,16 @@ public:
         char environment = 'l';
         bool password = false;
         bool vac = true;
+        // Who is playing; `players` above is only the count the status
+        // reply gives, and need not match, as on a real server.
+        QList<Player> playerList{{"Gordon", 12, 754.5f},
+                                 {"Alyx \xe2\x98\x85", 30, 3725.25f},
+                                 {"[BOT] Barney", -2, 61.0f}};
+        QList<Rule> ruleList{{"mp_timelimit", "30"},
+                             {"mp_friendlyfire", "0"},
+                             {"sv_gravity", "800"},
+                             {"coop", "0"},
+                             {"mp_footsteps", "1"}};
     };
 
     explicit TestStatusServer(Behaviour behaviour, QObject *parent = nullptr);
@@ -96,7 +140,9 @@ public:
     // Names for the command line: "info", "old", "old-mod", "both",
     // "challenge", "endless-challenges", "silent", "second-try",
     // "truncated", "garbage", "split", "other-port", "old-details",
-    // "old-infostring", "old-both", "old-short".
+    // "old-infostring", "old-both", "old-short", "info-only",
+    // "split-rules", "split-rules-reversed", "split-rules-missing",
+    // "split-rules-wrong-id", "split-rules-compressed".
     static QStringList behaviourNames();
     static std::optional<Behaviour> behaviourFromName(const QString &name);
     static QString behaviourName(Behaviour behaviour);
@@ -106,6 +152,20 @@ public:
     // With the mod block or not; `short` ends it after the mod fields.
     QByteArray oldInfoReply(bool withMod, bool endsAfterMod = false) const;
     QByteArray infoStringReply() const;
+    QByteArray playersReply() const;
+    // With the filler rules that the split behaviours add, so that the
+    // reply needs three parts or more.
+    QByteArray rulesReply() const;
+    // The rules reply in parts of at most 1,400 bytes, headed as a GoldSrc
+    // server heads them, in order and whole; the behaviours then reorder,
+    // drop or change them.
+    QList<QByteArray> splitRulesReply(quint32 id) const;
+
+    // The challenge the server wants in players and rules requests, as it
+    // hands it out.
+    static constexpr quint32 kDetailsChallenge = 0x0DE7A115u;
+    // Players and rules requests received, of either form.
+    int detailsRequests() const { return m_detailsRequests; }
 
 signals:
     // Before any answer to the request goes out.
@@ -114,6 +174,9 @@ signals:
 private:
     void readRequests();
     QList<QByteArray> repliesTo(const QByteArray &request);
+    // The answers to a players or rules request; none when `request` is
+    // neither.
+    std::optional<QList<QByteArray>> detailsRepliesTo(const QByteArray &request);
     QByteArray challengeReply();
 
     Behaviour m_behaviour;
@@ -123,4 +186,6 @@ private:
     QList<QByteArray> m_received;
     int m_infoRequests = 0;
     QList<quint32> m_challenges;
+    int m_detailsRequests = 0;
+    quint32 m_nextSplitId = 0x00C0FFEEu;
 };

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A status query server on 127.0.0.1 for end-to-end tests and for the QStat
 // check: answers A2S_INFO requests, or the old "details" and "infostring",
-// as the command line says, prints "port N" once it listens, and runs until
-// it is ended.
+// and the players and rules requests of either era, as the command line
+// says, prints "port N" once it listens, and runs until it is ended.
 //
 //   queryserver --behaviour info --name "My server" --map crossfire --players 3
 //   queryserver --behaviour old-infostring --protocol 46 --name "First days"
+//   queryserver --player 12,754.5,Gordon --player-hex 3,61,416c7978 --rule mp_timelimit=30
 
 #include "teststatusserver.h"
 
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -34,6 +36,23 @@ QByteArray textOption(QCommandLineParser &parser, const QString &option,
     if (parser.isSet(option))
         return parser.value(option).toUtf8();
     return fallback;
+}
+
+// score,seconds,name; the name may hold commas.
+std::optional<TestStatusServer::Player> readPlayer(const QString &value, bool hex) {
+    const QStringList fields = value.split(u',');
+    if (fields.size() < 3)
+        return std::nullopt;
+    bool scoreOk = false;
+    bool secondsOk = false;
+    TestStatusServer::Player player;
+    player.score = fields[0].toInt(&scoreOk);
+    player.seconds = fields[1].toFloat(&secondsOk);
+    const QString name = fields.mid(2).join(u',');
+    player.name = hex ? QByteArray::fromHex(name.toLatin1()) : name.toUtf8();
+    if (!scoreOk || !secondsOk)
+        return std::nullopt;
+    return player;
 }
 
 } // namespace
@@ -67,6 +86,18 @@ int main(int argc, char *argv[]) {
     parser.addOption({QStringLiteral("port"),
                       QStringLiteral("The port on 127.0.0.1 (default: one the system chooses)."),
                       QStringLiteral("n"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("player"),
+                      QStringLiteral("A player, as score,seconds,name (UTF-8); may be given "
+                                     "again. Replaces the server's own players."),
+                      QStringLiteral("player")});
+    parser.addOption({QStringLiteral("player-hex"),
+                      QStringLiteral("A player, as score,seconds,name in hexadecimal bytes."),
+                      QStringLiteral("player")});
+    parser.addOption({QStringLiteral("rule"),
+                      QStringLiteral("A rule, as name=value (UTF-8); may be given again. "
+                                     "Replaces the server's own rules."),
+                      QStringLiteral("rule")});
+    parser.addOption({QStringLiteral("no-players"), QStringLiteral("List nobody.")});
     parser.addOption({QStringLiteral("password"), QStringLiteral("Say a password is needed.")});
     parser.addOption({QStringLiteral("no-vac"), QStringLiteral("Say VAC is off.")});
     parser.process(app);
@@ -90,6 +121,30 @@ int main(int argc, char *argv[]) {
         !readCount(parser, QStringLiteral("protocol"), details.protocol)) {
         std::fprintf(stderr, "counts and the protocol are numbers from 0 to 255\n");
         return 2;
+    }
+    if (parser.isSet(QStringLiteral("player")) || parser.isSet(QStringLiteral("player-hex")) ||
+        parser.isSet(QStringLiteral("no-players")))
+        details.playerList.clear();
+    for (const QString &option : {QStringLiteral("player"), QStringLiteral("player-hex")}) {
+        for (const QString &value : parser.values(option)) {
+            const std::optional<TestStatusServer::Player> player =
+                readPlayer(value, option.endsWith(QLatin1String("-hex")));
+            if (!player) {
+                std::fprintf(stderr, "a player is score,seconds,name: %s\n", qPrintable(value));
+                return 2;
+            }
+            details.playerList.append(*player);
+        }
+    }
+    if (parser.isSet(QStringLiteral("rule")))
+        details.ruleList.clear();
+    for (const QString &value : parser.values(QStringLiteral("rule"))) {
+        const qsizetype equals = value.indexOf(u'=');
+        if (equals < 1) {
+            std::fprintf(stderr, "a rule is name=value: %s\n", qPrintable(value));
+            return 2;
+        }
+        details.ruleList.append({value.left(equals).toUtf8(), value.mid(equals + 1).toUtf8()});
     }
     details.password = parser.isSet(QStringLiteral("password"));
     details.vac = !parser.isSet(QStringLiteral("no-vac"));

@@ -7,14 +7,25 @@
 // "details" with -hls and "infostring" with -hlqs (a query type that QStat's
 // own configuration file defines, so that file is read for it).
 //
+// Players and rules are read by both QStat (-P -R) and the program's own
+// DetailsClient from the same server, and must come out the same: names,
+// scores and whole seconds, and the server's rules in order after the ones
+// QStat makes up from the status reply.
+//
 // Allowed for, as QStat 2.17 behaves: given an 'm' and an 'I' reply it reads
 // both, the rules of the first and then of the second (the test server gives
 // the same fields in each); on an 'm' reply without the mod block it reads
 // VAC and bots one byte off, so those two are not compared there; only -nnx
-// with -raw leaves name bytes above 0x7F as they came.
+// with -raw leaves name bytes above 0x7F as they came; with -hls it leaves
+// out a server's rule named like one it makes up itself (sv_password), so
+// the rules given here are named otherwise.
+
+#include "core/status/statuspackets.h"
+#include "ui/status/detailsclient.h"
 
 #include <QHash>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,11 +55,13 @@ private slots:
     void qstatReadsTheOldServers_data();
     void qstatReadsTheOldServers();
     void qstatTimesOutOnSilence();
+    void qstatReadsThePlayersAndRulesWeRead_data();
+    void qstatReadsThePlayersAndRulesWeRead();
 
 private:
     bool startServer(Server &server, const QStringList &arguments);
     QList<QByteArray> askQStat(const QByteArray &port, bool rules,
-                               const QString &type = QStringLiteral("-a2s"));
+                               const QString &type = QStringLiteral("-a2s"), bool players = false);
 
     QString m_quakestat;
 };
@@ -75,8 +88,8 @@ bool StatusQStatTest::startServer(Server &server, const QStringList &arguments) 
 }
 
 // The lines QStat prints in raw mode, fields apart, for a query of `type`.
-QList<QByteArray> StatusQStatTest::askQStat(const QByteArray &port, bool rules,
-                                            const QString &type) {
+QList<QByteArray> StatusQStatTest::askQStat(const QByteArray &port, bool rules, const QString &type,
+                                            bool players) {
     QProcess qstat;
     QStringList arguments;
     // -hlqs is defined in QStat's configuration file, and only there; the
@@ -103,6 +116,8 @@ QList<QByteArray> StatusQStatTest::askQStat(const QByteArray &port, bool rules,
                              QStringLiteral("0.5")};
     if (rules)
         arguments << QStringLiteral("-R");
+    if (players)
+        arguments << QStringLiteral("-P");
     qstat.start(m_quakestat, arguments);
     if (!qstat.waitForFinished(30000)) {
         qstat.kill();
@@ -285,6 +300,108 @@ void StatusQStatTest::qstatTimesOutOnSilence() {
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0], "A2S" + QByteArray(1, kDelimiter) + "127.0.0.1:" + server.port +
                            QByteArray(1, kDelimiter) + "TIMEOUT");
+}
+
+Q_DECLARE_METATYPE(DetailsFetch::Era)
+
+void StatusQStatTest::qstatReadsThePlayersAndRulesWeRead_data() {
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<DetailsFetch::Era>("era");
+    // The server's own rules, besides the filler of the split behaviours.
+    QTest::addColumn<int>("rules");
+
+    using Era = DetailsFetch::Era;
+    QTest::newRow("-a2s, behind a challenge") << "info"
+                                              << "-a2s" << Era::Current << 4;
+    QTest::newRow("-a2s, status challenged too") << "challenge"
+                                                 << "-a2s" << Era::Current << 4;
+    QTest::newRow("-a2s, m to A2S_INFO") << "old"
+                                         << "-a2s" << Era::Unknown << 4;
+    QTest::newRow("-a2s, rules split in order") << "split-rules"
+                                                << "-a2s" << Era::Current << 4 + 120;
+    QTest::newRow("-a2s, rules split, last part first") << "split-rules-reversed"
+                                                        << "-a2s" << Era::Current << 4 + 120;
+    QTest::newRow("-hls, details only") << "old-details"
+                                        << "-hls" << Era::First << 4;
+    QTest::newRow("-hls, both old questions") << "old-both"
+                                              << "-hls" << Era::First << 4;
+}
+
+void StatusQStatTest::qstatReadsThePlayersAndRulesWeRead() {
+    QFETCH(QString, behaviour);
+    QFETCH(QString, type);
+    QFETCH(DetailsFetch::Era, era);
+    QFETCH(int, rules);
+
+    const QByteArray codePage = "\x93Quoted\x94 \xe9t\xe9";
+    Server server;
+    QVERIFY(startServer(
+        server,
+        {QStringLiteral("--behaviour"), behaviour, QStringLiteral("--player"),
+         QStringLiteral("12,754.5,Gordon"), QStringLiteral("--player"),
+         QString::fromUtf8("-3,3725.25,Caf\xc3\xa9 \xe2\x98\x85 [EU]"), QStringLiteral("--player"),
+         QStringLiteral("0,0.4,[BOT] Barney, the third"), QStringLiteral("--player-hex"),
+         QStringLiteral("2147483647,86399,") + QString::fromLatin1(codePage.toHex()),
+         QStringLiteral("--rule"), QStringLiteral("mp_timelimit=30"), QStringLiteral("--rule"),
+         QStringLiteral("sv_contact="), QStringLiteral("--rule"),
+         QString::fromUtf8("sv_motd=Caf\xc3\xa9 = caf\xc3\xa9"), QStringLiteral("--rule"),
+         QStringLiteral("mp_timelimit=45")}));
+
+    // The program's own reading.
+    DetailsClient client;
+    QSignalSpy finished(&client, &DetailsClient::finished);
+    client.start({1, QStringLiteral("127.0.0.1"), QString::fromLatin1(server.port)}, era);
+    QVERIFY(finished.wait(10000));
+    const auto ours = finished.first().first().value<ServerDetails>();
+    QCOMPARE(ours.playersState, ServerDetails::State::Read);
+    QCOMPARE(ours.rulesState, ServerDetails::State::Read);
+    QCOMPARE(ours.players.size(), 4);
+    QCOMPARE(ours.rules.size(), rules);
+
+    // QStat's: the server line, the rules line, a line a player.
+    const QList<QByteArray> lines = askQStat(server.port, true, type, true);
+    QCOMPARE(lines.size(), 2 + 4);
+    QVERIFY2(!lines[0].contains("TIMEOUT"), lines[0].constData());
+    QList<QByteArray> theirPlayers = lines.mid(2);
+    QStringList ourPlayers;
+    for (const PlayerEntry &player : ours.players) {
+        QVERIFY(player.secondsPlayed);
+        ourPlayers << QStringLiteral("%1|%2|%3")
+                          .arg(player.name)
+                          .arg(player.score)
+                          .arg(*player.secondsPlayed);
+    }
+    QStringList qstatPlayers;
+    for (const QByteArray &line : std::as_const(theirPlayers)) {
+        const QList<QByteArray> fields = line.split(kDelimiter);
+        QCOMPARE(fields.size(), 3);
+        // QStat gives the name's bytes as they came (-nnx -raw); they are
+        // decoded as every reply's text is.
+        qstatPlayers << QStringLiteral("%1|%2|%3")
+                            .arg(StatusPackets::replyText(fields[0]),
+                                 QString::fromLatin1(fields[1]), QString::fromLatin1(fields[2]));
+    }
+    // QStat lists the players of an A2S reply last first.
+    ourPlayers.sort();
+    qstatPlayers.sort();
+    QCOMPARE(qstatPlayers, ourPlayers);
+    QVERIFY(ourPlayers.contains(QString::fromUtf8("Caf\xc3\xa9 \xe2\x98\x85 [EU]|-3|3725")));
+    QVERIFY(ourPlayers.contains(QStringLiteral("[BOT] Barney, the third|0|0")));
+
+    // QStat puts its own rules from the status reply first, then the
+    // server's as they came.
+    const QList<QByteArray> theirRules = lines[1].split(kDelimiter);
+    QVERIFY(theirRules.size() >= ours.rules.size());
+    const QList<QByteArray> tail = theirRules.mid(theirRules.size() - ours.rules.size());
+    for (qsizetype i = 0; i < ours.rules.size(); ++i) {
+        const qsizetype equals = tail[i].indexOf('=');
+        QVERIFY2(equals > 0, tail[i].constData());
+        QCOMPARE(ours.rules[i].name, StatusPackets::replyText(tail[i].left(equals)));
+        QCOMPARE(ours.rules[i].value, StatusPackets::replyText(tail[i].mid(equals + 1)));
+    }
+    QCOMPARE(ours.rules.first().name, QStringLiteral("mp_timelimit"));
+    QCOMPARE(ours.rules[2].value, QString::fromUtf8("Caf\xc3\xa9 = caf\xc3\xa9"));
 }
 
 QTEST_GUILESS_MAIN(StatusQStatTest)

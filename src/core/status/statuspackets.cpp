@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/status/statuspackets.h"
 
+#include "core/status/fieldreader.h"
 #include "core/text/codepage.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 
 namespace {
 
@@ -25,70 +25,6 @@ constexpr char kInfoStringReplyWord[] = "infostringresponse";
 
 // The Ship's servers put three more bytes before the version.
 constexpr int kTheShipAppId = 2400;
-
-// Reads fields front to back. The first read that would pass the end of the
-// packet fails, and every read after it fails too, so a parser can read a
-// whole group of fields and look at ok() once.
-class FieldReader {
-public:
-    explicit FieldReader(QByteArrayView packet, qsizetype from) : m_packet(packet), m_pos(from) {}
-
-    bool ok() const { return m_ok; }
-    bool atEnd() const { return m_pos >= m_packet.size(); }
-
-    int byte() {
-        if (!take(1))
-            return 0;
-        return static_cast<unsigned char>(m_packet[m_pos - 1]);
-    }
-
-    quint64 littleEndian(int bytes) {
-        if (!take(bytes))
-            return 0;
-        quint64 value = 0;
-        for (int i = bytes - 1; i >= 0; --i)
-            value = (value << 8) | static_cast<unsigned char>(m_packet[m_pos - bytes + i]);
-        return value;
-    }
-
-    // The bytes up to the next zero byte, which is skipped. A text with no
-    // zero byte before the end of the packet is a failed read.
-    QString text() {
-        const QByteArrayView bytes = rawText();
-        return m_ok ? StatusPackets::replyText(bytes) : QString();
-    }
-
-    // The same as bytes, undecoded.
-    QByteArrayView rawText() {
-        if (!m_ok)
-            return {};
-        const qsizetype left = m_packet.size() - m_pos;
-        const void *zero =
-            left > 0 ? std::memchr(m_packet.data() + m_pos, 0, size_t(left)) : nullptr;
-        if (!zero) {
-            m_ok = false;
-            return {};
-        }
-        const qsizetype length = static_cast<const char *>(zero) - (m_packet.data() + m_pos);
-        const QByteArrayView bytes = m_packet.sliced(m_pos, length);
-        m_pos += length + 1;
-        return bytes;
-    }
-
-private:
-    bool take(qsizetype n) {
-        if (!m_ok || m_packet.size() - m_pos < n) {
-            m_ok = false;
-            return false;
-        }
-        m_pos += n;
-        return true;
-    }
-
-    QByteArrayView m_packet;
-    qsizetype m_pos;
-    bool m_ok = true;
-};
 
 StatusReply rejected(StatusReply::Fault fault) {
     StatusReply reply;

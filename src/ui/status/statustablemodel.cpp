@@ -149,6 +149,11 @@ const StatusTableModel::Result *StatusTableModel::resultOf(int row) const {
     return found == m_results.constEnd() ? nullptr : &found.value();
 }
 
+StatusTableModel::RowState StatusTableModel::rowState(int row) const {
+    const Result *result = resultOf(row);
+    return result ? result->state : RowState::NotChecked;
+}
+
 const ServerStatus *StatusTableModel::statusOf(int row) const {
     const Result *result = resultOf(row);
     return result && result->state == RowState::Checked ? &result->status : nullptr;

@@ -82,6 +82,8 @@ public:
     Counts counts() const;
 
     // Rows are 0-based, as the model's.
+    // Whether the row has a result, or is waiting for one.
+    RowState rowState(int row) const;
     // Null unless the row is checked.
     const ServerStatus *statusOf(int row) const;
     const ServerEntry &entryAt(int row) const;

@@ -8,10 +8,12 @@
 #include "ui/join/joinserver.h"
 #include "ui/serverlist/listcommands.h"
 #include "ui/serverlist/serverlistmodel.h"
+#include "ui/status/detailspane.h"
 #include "ui/status/statusclient.h"
 #include "ui/status/statustablemodel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -25,6 +27,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -45,10 +48,14 @@ const char *const kColumnSamples[StatusTableModel::ColumnCount] = {"Added by The
                                                                    "yes",
                                                                    "48"};
 
+// The height the window may give up some of its own height down to, to sit
+// below the list's window rather than over it.
+constexpr int kShortestBelow = 480;
+
 } // namespace
 
 StatusWindow::StatusWindow(ListCommands &commands, UserDialogs &dialogs, QWidget *listOwner,
-                           StatusClient *client)
+                           StatusClient *client, DetailsClient *details)
     : QWidget(listOwner, Qt::Window), m_commands(commands), m_dialogs(dialogs),
       m_listOwner(listOwner) {
     setObjectName(QStringLiteral("statuswindow"));
@@ -62,6 +69,7 @@ StatusWindow::StatusWindow(ListCommands &commands, UserDialogs &dialogs, QWidget
     m_sorted->setSourceModel(m_model);
     m_sorted->setSortRole(StatusTableModel::SortRole);
     m_sorted->setSortLocaleAware(true);
+    m_details = new DetailsPane(details, this);
     createControls();
 
     m_commandsTimer.setSingleShot(true);
@@ -96,6 +104,9 @@ void StatusWindow::createControls() {
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Whole rows are selected: Tab goes on to the details and the commands
+    // rather than through a row's eleven cells.
+    m_table->setTabKeyNavigation(false);
     m_table->setShowGrid(false);
     m_table->setWordWrap(false);
     m_table->setAlternatingRowColors(true);
@@ -194,10 +205,14 @@ void StatusWindow::createControls() {
     // Enter on a row joins its server.
     m_table->installEventFilter(this);
 
+    // F5 asks again for what has the focus: the selected server's players
+    // and rules in the pane, every server elsewhere.
     auto *checkKey = new QAction(this);
     checkKey->setShortcut(QKeySequence(Qt::Key_F5));
     connect(checkKey, &QAction::triggered, this, [this] {
-        if (!isChecking())
+        if (m_details->isAncestorOf(QApplication::focusWidget()))
+            m_details->refresh();
+        else if (!isChecking())
             check();
     });
     auto *closeKey = new QAction(this);
@@ -219,23 +234,37 @@ void StatusWindow::createControls() {
     commandRow->addWidget(m_copy);
     commandRow->addWidget(m_join);
 
+    // The details below the table, at their full width: player names and
+    // rule values are the longest texts, and the table's columns are many.
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("statusSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_table);
+    m_splitter->addWidget(m_details);
+    m_splitter->setStretchFactor(0, 3);
+    m_splitter->setStretchFactor(1, 2);
+
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_table, 1);
+    layout->addWidget(m_splitter, 1);
     layout->addLayout(progressRow);
     layout->addLayout(commandRow);
 
-    setTabOrder(m_table, m_removeSilent);
+    setTabOrder(m_table, m_details->tabs());
+    setTabOrder(m_details->tabs(), m_details->playersView());
+    setTabOrder(m_details->playersView(), m_details->rulesView());
+    setTabOrder(m_details->rulesView(), m_removeSilent);
     setTabOrder(m_removeSilent, m_ownNames);
     setTabOrder(m_ownNames, m_selectedNames);
     setTabOrder(m_selectedNames, m_copy);
     setTabOrder(m_copy, m_join);
     setTabOrder(m_join, m_stop);
     setTabOrder(m_stop, m_checkAgain);
-    // Every column in view where the screen allows it.
+    // Every column in view where the screen allows it, and room for a dozen
+    // rows above half as many players.
     resize(m_tableWidth + 2 * m_table->frameWidth() +
                m_table->verticalScrollBar()->sizeHint().width() + layout->contentsMargins().left() +
                layout->contentsMargins().right(),
-           420);
+           600);
 }
 
 void StatusWindow::placeFirstTime() {
@@ -246,8 +275,7 @@ void StatusWindow::placeFirstTime() {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    if (width() > area.width() * 9 / 10)
-        resize(area.width() * 9 / 10, height());
+    resize(std::min(width(), area.width() * 9 / 10), std::min(height(), area.height() * 9 / 10));
     // The frame is not known before the window is shown; the title bar and
     // borders are allowed for.
     const QSize outer = size() + QSize(16, 40);
@@ -258,14 +286,19 @@ void StatusWindow::placeFirstTime() {
     // Beside the list's window where the screen has room, so that both can
     // be used; below it, else; over it, a little down and right, when the
     // screen is too small for either.
+    // Below it, the window gives up some of its height for that, down to
+    // what still shows a few rows of the table and of the players.
     const QRect owner = m_listOwner->frameGeometry();
     QPoint place(owner.right() + 8, owner.top());
     if (place.x() + outer.width() > area.right() + 1) {
         place = QPoint(owner.left(), owner.bottom() + 8);
-        if (place.y() + outer.height() > area.bottom() + 1)
+        const int room = area.bottom() + 1 - place.y() - (outer.height() - height());
+        if (room < height() && room >= kShortestBelow)
+            resize(width(), room);
+        else if (room < height())
             place = owner.topLeft() + QPoint(40, 60);
     }
-    move(keepOnScreen(place, outer, screen));
+    move(keepOnScreen(place, size() + QSize(16, 40), screen));
 }
 
 void StatusWindow::showAndCheck() {
@@ -283,6 +316,7 @@ bool StatusWindow::isChecking() const {
 
 void StatusWindow::check() {
     m_client->stop();
+    ++m_round;
     const StatusTargets targets = m_model->beginCheck();
     m_outcome = Outcome::Running;
     m_client->start(targets);
@@ -528,10 +562,70 @@ void StatusWindow::updateCommands() {
     m_joinAction->setEnabled(whyNotJoin.isEmpty());
     // Rows come and go while the window is open; the counts follow them.
     showCount();
+    updateDetails();
+}
+
+void StatusWindow::updateDetails() {
+    // Asked for only while the user can see them.
+    if (!isVisible()) {
+        m_details->stop();
+        return;
+    }
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        m_details->showNothing(tr("Select a server that answered to see who is playing on it and "
+                                  "how it is set up."));
+        return;
+    }
+    if (rows.size() > 1) {
+        m_details->showNothing(
+            tr("%1 servers are selected: select one to see its players and rules.")
+                .arg(rows.size()));
+        return;
+    }
+    const int row = rows.first();
+    switch (m_model->rowState(row)) {
+    case StatusTableModel::RowState::NotChecked:
+        m_details->showNothing(tr("This server has not been checked: its players and rules are "
+                                  "asked for once it answers a check (F5)."));
+        return;
+    case StatusTableModel::RowState::Checking:
+        m_details->waitForCheck();
+        return;
+    case StatusTableModel::RowState::Checked:
+        break;
+    }
+    const ServerStatus &status = *m_model->statusOf(row);
+    switch (status.state) {
+    case ServerStatus::State::Answering: {
+        const ServerEntry &entry = m_model->entryAt(row);
+        m_details->ask({0, entry.address, entry.port}, DetailsFetch::eraOf(status.reply), m_round);
+        return;
+    }
+    case ServerStatus::State::NoAnswer:
+        m_details->showNothing(tr("This server did not answer the check, so its players and rules "
+                                  "are not asked for."));
+        return;
+    case ServerStatus::State::BadReply:
+        m_details->showNothing(tr("This server's reply to the check was not understood, so its "
+                                  "players and rules are not asked for."));
+        return;
+    case ServerStatus::State::BadAddress:
+        m_details->showNothing(tr("This row's address cannot be asked: only one server's IPv4 "
+                                  "address and a port from 1 to 65535 are."));
+        return;
+    }
+}
+
+void StatusWindow::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The pane says what it would show, and asks if it should.
+    commandsMayHaveChanged();
 }
 
 void StatusWindow::closeEvent(QCloseEvent *event) {
     stop();
+    m_details->stop();
     event->accept();
 }
 

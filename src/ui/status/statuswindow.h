@@ -5,11 +5,14 @@
 #include <QTimer>
 #include <QWidget>
 
+class DetailsClient;
+class DetailsPane;
 class QAction;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSortFilterProxyModel;
+class QSplitter;
 class QTableView;
 class ListCommands;
 class StatusClient;
@@ -22,16 +25,21 @@ class UserDialogs;
 // owned by the main window; the commands that change the list wait while
 // the list is busy (see setListBusy()).
 //
-// Nothing is sent until check() is called, and only to the rows' own
-// addresses.
+// Below the table, a pane shows the players and rules of the one selected
+// row, asked for when that row's server answered the check (and again after
+// each check, or on F5 in the pane), never for several rows, never while
+// the window is closed.
+//
+// Nothing is sent until check() is called or a row is selected, and only to
+// the rows' own addresses.
 class StatusWindow : public QWidget {
     Q_OBJECT
 public:
     // `listOwner` is the window that shows the list: this window is owned
-    // by it and placed beside it. The window takes `client` for its own, or
-    // makes one on the real time without it.
+    // by it and placed beside it. The window takes `client` and `details`
+    // for its own, or makes them on the real time without them.
     StatusWindow(ListCommands &commands, UserDialogs &dialogs, QWidget *listOwner = nullptr,
-                 StatusClient *client = nullptr);
+                 StatusClient *client = nullptr, DetailsClient *details = nullptr);
     ~StatusWindow() override;
 
     // Shows the window in front and starts a check, unless one is running.
@@ -76,9 +84,12 @@ public:
     QPushButton *copyButton() const { return m_copy; }
     QPushButton *joinButton() const { return m_join; }
     QAction *joinAction() const { return m_joinAction; }
+    DetailsPane *detailsPane() const { return m_details; }
+    QSplitter *splitter() const { return m_splitter; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     // Enter on a row joins its server.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -102,6 +113,8 @@ private:
     // states follow, soon after and once for a burst of changes.
     void commandsMayHaveChanged();
     void updateCommands();
+    // The pane follows the selection and the selected row's status.
+    void updateDetails();
 
     ListCommands &m_commands;
     UserDialogs &m_dialogs;
@@ -113,6 +126,10 @@ private:
     QSortFilterProxyModel *m_sorted = nullptr;
 
     QTableView *m_table = nullptr;
+    QSplitter *m_splitter = nullptr;
+    DetailsPane *m_details = nullptr;
+    // Counts the checks, so that the pane asks a server again after each.
+    int m_round = 0;
     QProgressBar *m_progress = nullptr;
     QLabel *m_count = nullptr;
     QPushButton *m_stop = nullptr;

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/status/fieldreader.h"
+
+#include "core/status/statuspackets.h"
+
+#include <bit>
+#include <cstring>
+
+int FieldReader::byte() {
+    if (!take(1))
+        return 0;
+    return static_cast<unsigned char>(m_packet[m_pos - 1]);
+}
+
+quint64 FieldReader::littleEndian(int bytes) {
+    if (!take(bytes))
+        return 0;
+    quint64 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(m_packet[m_pos - bytes + i]);
+    return value;
+}
+
+float FieldReader::float32() {
+    return std::bit_cast<float>(quint32(littleEndian(4)));
+}
+
+QString FieldReader::text() {
+    const QByteArrayView bytes = rawText();
+    return m_ok ? StatusPackets::replyText(bytes) : QString();
+}
+
+QByteArrayView FieldReader::rawText() {
+    if (!m_ok)
+        return {};
+    const qsizetype left = m_packet.size() - m_pos;
+    const void *zero = left > 0 ? std::memchr(m_packet.data() + m_pos, 0, size_t(left)) : nullptr;
+    if (!zero) {
+        m_ok = false;
+        return {};
+    }
+    const qsizetype length = static_cast<const char *>(zero) - (m_packet.data() + m_pos);
+    const QByteArrayView bytes = m_packet.sliced(m_pos, length);
+    m_pos += length + 1;
+    return bytes;
+}
+
+bool FieldReader::take(qsizetype n) {
+    if (!m_ok || m_packet.size() - m_pos < n) {
+        m_ok = false;
+        return false;
+    }
+    m_pos += n;
+    return true;
+}
