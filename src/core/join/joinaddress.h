@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/status/queryaddress.h"
+
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
@@ -14,17 +16,10 @@
 // of one to three decimal digits, each up to 255 (a leading zero does not
 // make a group octal, and is dropped), and a port of up to five digits. The
 // game is then given numbers only, never the row's own text.
+// The rule is the status check's own, so a row that can be asked can be
+// joined and no other.
 struct JoinAddress {
-    enum class Refusal {
-        // Anything else than four groups of digits: a host name, a space, a
-        // sign, a fifth group, letters before or after.
-        NotIPv4,
-        // 0.x.x.x ("this network") and 224.0.0.0 and up (multicast, reserved,
-        // broadcast): no one server answers there.
-        NotOneServer,
-        // Empty, not digits alone, 0, or past 65535.
-        BadPort,
-    };
+    using Refusal = QueryAddress::Refusal;
 
     QString address;
     quint16 port = 0;

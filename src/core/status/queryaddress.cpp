@@ -17,32 +17,39 @@ int digitsAt(QStringView text, qsizetype &at, int maxDigits) {
     return digits == 0 ? -1 : value;
 }
 
+std::optional<QueryAddress> refuse(QueryAddress::Refusal why, QueryAddress::Refusal *refusal) {
+    if (refusal)
+        *refusal = why;
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<QueryAddress> QueryAddress::parse(QStringView address, QStringView port) {
+std::optional<QueryAddress> QueryAddress::parse(QStringView address, QStringView port,
+                                                Refusal *refusal) {
     QueryAddress result;
     qsizetype at = 0;
     for (int group = 0; group < 4; ++group) {
         if (group > 0) {
             if (at >= address.size() || address[at] != u'.')
-                return std::nullopt;
+                return refuse(Refusal::NotIPv4, refusal);
             ++at;
         }
         const int value = digitsAt(address, at, 3);
         if (value < 0 || value > 255)
-            return std::nullopt;
+            return refuse(Refusal::NotIPv4, refusal);
         result.ipv4 = (result.ipv4 << 8) | quint32(value);
     }
     if (at != address.size())
-        return std::nullopt;
+        return refuse(Refusal::NotIPv4, refusal);
     const quint32 first = result.ipv4 >> 24;
     if (first == 0 || first >= 224)
-        return std::nullopt;
+        return refuse(Refusal::NotOneServer, refusal);
 
     qsizetype portAt = 0;
     const int portValue = digitsAt(port, portAt, 5);
     if (portValue < 1 || portValue > 65535 || portAt != port.size())
-        return std::nullopt;
+        return refuse(Refusal::BadPort, refusal);
     result.port = quint16(portValue);
     return result;
 }

@@ -14,10 +14,24 @@
 // broadcast addresses (224.0.0.0 and up): one question there could reach
 // many machines that never asked to be asked.
 struct QueryAddress {
+    enum class Refusal {
+        // Anything else than four groups of digits: a host name, a space, a
+        // sign, a fifth group, letters before or after.
+        NotIPv4,
+        // 0.x.x.x ("this network") and 224.0.0.0 and up (multicast, reserved,
+        // broadcast): no one server answers there.
+        NotOneServer,
+        // Empty, not digits alone, 0, or past 65535.
+        BadPort,
+    };
+
     quint32 ipv4 = 0;
     quint16 port = 0;
 
-    static std::optional<QueryAddress> parse(QStringView address, QStringView port);
+    // The row's texts as an address to ask, or why they are not one (in
+    // `refusal`, when given).
+    static std::optional<QueryAddress> parse(QStringView address, QStringView port,
+                                             Refusal *refusal = nullptr);
 
     friend bool operator==(const QueryAddress &, const QueryAddress &) = default;
 };
