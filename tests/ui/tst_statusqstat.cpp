@@ -67,6 +67,10 @@ private:
 };
 
 void StatusQStatTest::initTestCase() {
+#ifdef Q_OS_WIN
+    QSKIP("QStat is a program of the build machine, not of Windows: its check of the test "
+          "server runs in the Linux suite");
+#endif
     m_quakestat = QStandardPaths::findExecutable(QStringLiteral("quakestat"));
     QVERIFY2(!m_quakestat.isEmpty(),
              "quakestat not found: install the qstat package (scripts/setup.sh does)");
