@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/status/detailsclient.h"
 
+#include "ui/status/datagrams.h"
 #include "ui/status/statusclock.h"
 
 #include <QHostAddress>
-#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 DetailsClient::DetailsClient(QObject *parent) : DetailsClient(nullptr, parent) {}
@@ -38,12 +38,7 @@ void DetailsClient::stop() {
     m_failure.clear();
     m_clock->cancelWake();
     m_fetch.stop();
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->close();
-        m_socket->deleteLater();
-        m_socket = nullptr;
-    }
+    Datagrams::close(m_socket, this);
 }
 
 void DetailsClient::wakeUp() {
@@ -55,20 +50,12 @@ void DetailsClient::wakeUp() {
         emit failed(message);
         return;
     }
-    while (m_socket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_socket->receiveDatagram();
-        bool isIpv4 = false;
-        const quint32 from = datagram.senderAddress().toIPv4Address(&isIpv4);
-        if (!isIpv4 || datagram.senderPort() < 1)
-            continue;
-        m_fetch.receive(from, quint16(datagram.senderPort()), datagram.data(), m_clock->nowNs());
-    }
+    Datagrams::readEach(*m_socket, [this](quint32 from, quint16 port, const QByteArray &bytes) {
+        m_fetch.receive(from, port, bytes, m_clock->nowNs());
+    });
 
     m_fetch.advance(m_clock->nowNs(), m_outgoing);
-    // A failed send is a try like any other: the server stays silent.
-    for (const DetailsFetch::Outgoing &datagram : m_outgoing)
-        m_socket->writeDatagram(datagram.packet, QHostAddress(datagram.ipv4), datagram.port);
-    m_outgoing.clear();
+    Datagrams::sendEach(*m_socket, m_outgoing);
 
     if (m_fetch.isFinished()) {
         const ServerDetails details = m_fetch.result();

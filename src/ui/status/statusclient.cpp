@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/status/statusclient.h"
 
+#include "ui/status/datagrams.h"
 #include "ui/status/statusclock.h"
 
 #include <QHostAddress>
-#include <QNetworkDatagram>
 #include <QUdpSocket>
-
-#include <optional>
 
 StatusClient::StatusClient(QObject *parent) : StatusClient(nullptr, parent) {}
 
@@ -41,12 +39,7 @@ void StatusClient::stop() {
     m_failure.clear();
     m_clock->cancelWake();
     m_scheduler.stop();
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->close();
-        m_socket->deleteLater();
-        m_socket = nullptr;
-    }
+    Datagrams::close(m_socket, this);
 }
 
 void StatusClient::wakeUp() {
@@ -58,30 +51,12 @@ void StatusClient::wakeUp() {
         emit failed(message);
         return;
     }
-    while (m_socket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_socket->receiveDatagram();
-        bool isIpv4 = false;
-        const quint32 from = datagram.senderAddress().toIPv4Address(&isIpv4);
-        if (!isIpv4 || datagram.senderPort() < 1)
-            continue;
-        m_scheduler.receive(from, quint16(datagram.senderPort()), datagram.data(),
-                            m_clock->nowNs());
-    }
+    Datagrams::readEach(*m_socket, [this](quint32 from, quint16 port, const QByteArray &bytes) {
+        m_scheduler.receive(from, port, bytes, m_clock->nowNs());
+    });
 
     m_scheduler.advance(m_clock->nowNs(), m_outgoing);
-    // A failed send (no route, say) is a try like any other: the server
-    // stays silent and the try runs out. A try's datagrams go to one
-    // address, made once for them.
-    QHostAddress to;
-    std::optional<quint32> toIpv4;
-    for (const StatusScheduler::Outgoing &datagram : m_outgoing) {
-        if (toIpv4 != datagram.ipv4) {
-            to.setAddress(datagram.ipv4);
-            toIpv4 = datagram.ipv4;
-        }
-        m_socket->writeDatagram(datagram.packet, to, datagram.port);
-    }
-    m_outgoing.clear();
+    Datagrams::sendEach(*m_socket, m_outgoing);
 
     StatusBatch batch;
     batch.statuses = m_scheduler.takeResults();
