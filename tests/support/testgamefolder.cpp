@@ -123,7 +123,9 @@ void MainWindowFixture::loadFavourites(const ServerEntries &rows) {
 
 bool MainWindowFixture::waitForTheFinder() {
     QCoreApplication::processEvents();
-    return QTest::qWaitFor([this] { return !window->finder()->isRunning(); }, 20000);
+    // Only a guard against a run that never ends: under Wine, on a loaded
+    // machine, a run over the longest text takes many seconds.
+    return QTest::qWaitFor([this] { return !window->finder()->isRunning(); }, 300000);
 }
 
 QObject *MainWindowFixture::windowObject() const {

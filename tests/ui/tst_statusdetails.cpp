@@ -427,7 +427,13 @@ void StatusDetailsTest::theDefaultSizeShowsBothTableAndPane() {
     QVERIFY2(players->viewport()->height() >= 4 * rowHeight,
              qPrintable(QString::number(players->viewport()->height())));
     QVERIFY(f.pane()->line()->isVisible());
-    QVERIFY(f.pane()->line()->height() >= f.pane()->line()->fontMetrics().height());
+    // All the height its text needs at its width: with some fonts a line of
+    // text takes less than the font's full height (a negative leading).
+    QLabel *line = f.pane()->line();
+    QVERIFY2(line->height() >= line->heightForWidth(line->width()),
+             qPrintable(QStringLiteral("line %1 high, its text needs %2")
+                            .arg(line->height())
+                            .arg(line->heightForWidth(line->width()))));
     const QRect inside = f.window->rect();
     for (QPushButton *button : f.window->findChildren<QPushButton *>()) {
         const QRect place(button->mapTo(f.window.get(), QPoint(0, 0)), button->size());
