@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What Join starts: which rows may be joined, the game's command line on
-// each system, the Wine prefix, a join command of the user's own, and the
+// each system, the Wine prefix, the server's mod and password, what the
+// server's reply asks of a Join, a join command of the user's own, and the
 // start itself, with a stand-in program in place of the game and of Wine.
 
 #include "core/favfile/gamepaths.h"
 #include "core/join/gamestart.h"
 #include "core/join/joinaddress.h"
+#include "core/join/joinpassword.h"
 #include "core/join/joinplan.h"
+#include "core/join/joinreview.h"
+#include "core/join/modfolder.h"
+#include "core/join/runninggame.h"
 #include "core/settings/settingskeys.h"
 #include "core/settings/settingsstore.h"
+#include "core/status/statusreply.h"
 #include "joinstandin.h"
 #include "testsettingsstore.h"
 
@@ -21,6 +27,8 @@
 Q_DECLARE_METATYPE(JoinPlatform)
 Q_DECLARE_METATYPE(JoinPlan::Problem)
 Q_DECLARE_METATYPE(std::optional<JoinAddress::Refusal>)
+Q_DECLARE_METATYPE(ModFolder::Verdict)
+Q_DECLARE_METATYPE(std::optional<JoinPassword::Refusal>)
 
 namespace {
 
@@ -53,6 +61,19 @@ JoinAddress server(const char *address = "10.1.2.3", quint16 port = 27015) {
     return {QString::fromLatin1(address), port};
 }
 
+// A request for the game's own server, mod and password left out.
+JoinRequest requestFor(const QString &gameFolder, const JoinAddress &server,
+                       const QStringList &command, JoinPlatform platform,
+                       const QProcessEnvironment &environment) {
+    JoinRequest request;
+    request.gameFolder = gameFolder;
+    request.server = server;
+    request.joinCommand = command;
+    request.platform = platform;
+    request.environment = environment;
+    return request;
+}
+
 QString inGame(const QString &folder, const char *name) {
     return GamePaths::inFolder(folder, QString::fromLatin1(name));
 }
@@ -73,6 +94,14 @@ private slots:
     void noGameOrNoFolder();
     void placeholdersAreReplacedInsideWordsOnly_data();
     void placeholdersAreReplacedInsideWordsOnly();
+    void theServersModFolder_data();
+    void theServersModFolder();
+    void thePasswordOnTheCommandLine_data();
+    void thePasswordOnTheCommandLine();
+    void whatTheReplyAsksOfAJoin_data();
+    void whatTheReplyAsksOfAJoin();
+    void modAndPasswordInAJoinCommand_data();
+    void modAndPasswordInAJoinCommand();
     void aFolderNamedLikeAPlaceholderIsNotReplacedAgain();
     void joinCommandReplacesTheWholeCommandLine_data();
     void joinCommandReplacesTheWholeCommandLine();
@@ -82,6 +111,7 @@ private slots:
     void startRunsExactlyThePlan_data();
     void startRunsExactlyThePlan();
     void aFailedStartSaysWhy();
+    void aStartedGameIsFollowedUntilItEnds();
 };
 
 void JoinPlanTest::onlyPlainAddressesCanBeJoined_data() {
@@ -253,7 +283,7 @@ void JoinPlanTest::theGamesOwnCommandLine() {
     if (!inherited.isEmpty())
         environment.insert(kWinePrefix, inherited);
     const JoinPlan plan = JoinPlan::make(
-        {gameFolder, server("10.1.2.3", 27016), QStringList{}, platform, environment});
+        requestFor(gameFolder, server("10.1.2.3", 27016), QStringList{}, platform, environment));
 
     QCOMPARE(plan.problem(), JoinPlan::Problem::None);
     QVERIFY(!plan.usesJoinCommand());
@@ -314,13 +344,13 @@ void JoinPlanTest::noWineOnThePath() {
     if (!path.isEmpty())
         environment.insert(QStringLiteral("PATH"), folders.path(path));
 
-    const JoinPlan plan =
-        JoinPlan::make({gameFolder, server(), QStringList{}, JoinPlatform::Wine, environment});
+    const JoinPlan plan = JoinPlan::make(
+        requestFor(gameFolder, server(), QStringList{}, JoinPlatform::Wine, environment));
     QCOMPARE(plan.problem(), JoinPlan::Problem::NoWine);
     QCOMPARE(plan.missing(), QStringLiteral("wine"));
     // Windows starts the game itself and never misses Wine.
-    const JoinPlan onWindows =
-        JoinPlan::make({gameFolder, server(), QStringList{}, JoinPlatform::Windows, environment});
+    const JoinPlan onWindows = JoinPlan::make(
+        requestFor(gameFolder, server(), QStringList{}, JoinPlatform::Windows, environment));
     QCOMPARE(onWindows.problem(), JoinPlan::Problem::None);
 }
 
@@ -340,53 +370,302 @@ void JoinPlanTest::noGameOrNoFolder() {
     const QString gone = GamePaths::storedForm(folders.path(QStringLiteral("gone")));
 
     JoinPlan plan =
-        JoinPlan::make({empty, server(), QStringList{}, platform, standIn.environment()});
+        JoinPlan::make(requestFor(empty, server(), QStringList{}, platform, standIn.environment()));
     QCOMPARE(plan.problem(), JoinPlan::Problem::NoGame);
     QCOMPARE(plan.missing(), inGame(empty, "hl.exe"));
 
-    plan = JoinPlan::make({gone, server(), QStringList{}, platform, standIn.environment()});
+    plan =
+        JoinPlan::make(requestFor(gone, server(), QStringList{}, platform, standIn.environment()));
     QCOMPARE(plan.problem(), JoinPlan::Problem::NoGameFolder);
     QCOMPARE(plan.missing(), gone);
 
     // A join command of one's own need not start hl.exe; it still runs in
     // the game folder, which must be there.
-    plan =
-        JoinPlan::make({empty, server(), QStringList{"mygame"}, platform, standIn.environment()});
+    plan = JoinPlan::make(
+        requestFor(empty, server(), QStringList{"mygame"}, platform, standIn.environment()));
     QCOMPARE(plan.problem(), JoinPlan::Problem::None);
-    plan = JoinPlan::make({gone, server(), QStringList{"mygame"}, platform, standIn.environment()});
+    plan = JoinPlan::make(
+        requestFor(gone, server(), QStringList{"mygame"}, platform, standIn.environment()));
     QCOMPARE(plan.problem(), JoinPlan::Problem::NoGameFolder);
 }
 
 void JoinPlanTest::placeholdersAreReplacedInsideWordsOnly_data() {
     QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("game");
+    QTest::addColumn<QString>("password");
     QTest::addColumn<QStringList>("expected");
-    // Filled in with the address 10.1.0.9, the port 80 and the folder
-    // "/games/Half Life".
-    QTest::newRow("each its own word") << QStringList{"run", "{address}", "{port}", "{folder}"}
-                                       << QStringList{"run", "10.1.0.9", "80", "/games/Half Life"};
+    // Filled in with the address 10.1.0.9, the port 80, the folder
+    // "/games/Half Life", and the mod and password of each row.
+    QTest::newRow("each its own word")
+        << QStringList{"run", "{address}", "{port}", "{folder}"} << ""
+        << "" << QStringList{"run", "10.1.0.9", "80", "/games/Half Life"};
     QTest::newRow("inside a word, which stays one word")
-        << QStringList{"run", "+connect {address}:{port}", "--dir={folder}/valve"}
-        << QStringList{"run", "+connect 10.1.0.9:80", "--dir=/games/Half Life/valve"};
-    QTest::newRow("twice in a word") << QStringList{"{port}{port}", "{address}-{address}"}
-                                     << QStringList{"8080", "10.1.0.9-10.1.0.9"};
+        << QStringList{"run", "+connect {address}:{port}", "--dir={folder}/valve"} << ""
+        << "" << QStringList{"run", "+connect 10.1.0.9:80", "--dir=/games/Half Life/valve"};
+    QTest::newRow("twice in a word") << QStringList{"{port}{port}", "{address}-{address}"} << ""
+                                     << "" << QStringList{"8080", "10.1.0.9-10.1.0.9"};
     QTest::newRow("in the program's own word")
-        << QStringList{"{folder}/start.sh", "x"} << QStringList{"/games/Half Life/start.sh", "x"};
+        << QStringList{"{folder}/start.sh", "x"} << ""
+        << "" << QStringList{"/games/Half Life/start.sh", "x"};
     QTest::newRow("other braces left alone")
-        << QStringList{"{Address}", "{addr}", "{port", "port}", "{{port}}", "{}", "{folder }"}
-        << QStringList{"{Address}", "{addr}", "{port", "port}", "{80}", "{}", "{folder }"};
+        << QStringList{"{Address}", "{addr}", "{port",     "port}",
+                       "{{port}}",  "{}",     "{folder }", "{Game}"}
+        << "cstrike"
+        << "" << QStringList{"{Address}", "{addr}", "{port",     "port}",
+                             "{80}",      "{}",     "{folder }", "{Game}"};
     QTest::newRow("shell characters are only characters")
-        << QStringList{"run", "; rm -rf ~ $(x) `y` | z > w", "\"{port}\"", "'{address}'", "*"}
-        << QStringList{"run", "; rm -rf ~ $(x) `y` | z > w", "\"80\"", "'10.1.0.9'", "*"};
-    QTest::newRow("empty words kept")
-        << QStringList{"run", "", "{port}", ""} << QStringList{"run", "", "80", ""};
+        << QStringList{"run", "; rm -rf ~ $(x) `y` | z > w", "\"{port}\"", "'{address}'", "*"} << ""
+        << "" << QStringList{"run", "; rm -rf ~ $(x) `y` | z > w", "\"80\"", "'10.1.0.9'", "*"};
+    QTest::newRow("empty words kept") << QStringList{"run", "", "{port}", ""} << ""
+                                      << "" << QStringList{"run", "", "80", ""};
+
+    const QStringList both = {"run",       "-console",   "-game",    "{game}",
+                              "+password", "{password}", "+connect", "{address}:{port}"};
+    QTest::newRow("mod and password")
+        << both << "cstrk13"
+        << "pass word" << QStringList{"run",       "-console",  "-game",    "cstrk13",
+                                      "+password", "pass word", "+connect", "10.1.0.9:80"};
+    QTest::newRow("no mod: -game goes with {game}")
+        << both << ""
+        << "secret"
+        << QStringList{"run", "-console", "+password", "secret", "+connect", "10.1.0.9:80"};
+    QTest::newRow("no password: +password goes with {password}")
+        << both << "cstrike"
+        << "" << QStringList{"run", "-console", "-game", "cstrike", "+connect", "10.1.0.9:80"};
+    QTest::newRow("neither: each empty word takes only its own option")
+        << both << ""
+        << "" << QStringList{"run", "-console", "+connect", "10.1.0.9:80"};
+    QTest::newRow("a word that is no option stays")
+        << QStringList{"run", "valve", "{game}", "--", "{password}"} << ""
+        << "" << QStringList{"run", "valve"};
+    QTest::newRow("an option with a placeholder of its own stays")
+        << QStringList{"run", "--port={port}", "{game}"} << ""
+        << "" << QStringList{"run", "--port=80"};
+    QTest::newRow("a word left with other text stays")
+        << QStringList{"run", "--mod={game}", "+password {password}"} << ""
+        << "" << QStringList{"run", "--mod=", "+password "};
+    QTest::newRow("both in one word") << QStringList{"run", "{game}{password}", "x"} << ""
+                                      << "" << QStringList{"run", "x"};
+    QTest::newRow("the program's word is never taken") << QStringList{"-run", "{game}", "x"} << ""
+                                                       << "" << QStringList{"-run", "x"};
+    QTest::newRow("the program's own word stays, empty") << QStringList{"{game}", "x"} << ""
+                                                         << "" << QStringList{"", "x"};
+    QTest::newRow("a password that reads like a placeholder is not replaced again")
+        << QStringList{"run", "+password", "{password}", "{game}"} << "{address}"
+        << "{game}{port}" << QStringList{"run", "+password", "{game}{port}", "{address}"};
 }
 
 void JoinPlanTest::placeholdersAreReplacedInsideWordsOnly() {
     QFETCH(QStringList, command);
+    QFETCH(QString, game);
+    QFETCH(QString, password);
     QFETCH(QStringList, expected);
-    QCOMPARE(JoinPlan::filledIn(command, QStringLiteral("10.1.0.9"), QStringLiteral("80"),
-                                QStringLiteral("/games/Half Life")),
+    QCOMPARE(JoinPlan::filledIn(command, {QStringLiteral("10.1.0.9"), QStringLiteral("80"),
+                                          QStringLiteral("/games/Half Life"), game, password}),
              expected);
+}
+
+// The folder a server's reply names, the folders of the game folder, and
+// what Join makes of it: `-game` with `joined` (the name on disk), or no
+// -game at all.
+void JoinPlanTest::theServersModFolder_data() {
+    QTest::addColumn<QString>("serverFolder");
+    QTest::addColumn<QStringList>("onDisk");
+    QTest::addColumn<ModFolder::Verdict>("verdict");
+    QTest::addColumn<QString>("joined");
+    using V = ModFolder::Verdict;
+    const QStringList mods = {"valve", "cstrike", "cstrk13", "tfc"};
+
+    QTest::newRow("valve") << "valve" << mods << V::GamesOwn << "";
+    QTest::newRow("Valve, in capitals") << "VALVE" << mods << V::GamesOwn << "";
+    QTest::newRow("no folder named") << "" << mods << V::GamesOwn << "";
+    QTest::newRow("cstrike") << "cstrike" << mods << V::Installed << "cstrike";
+    QTest::newRow("CStrike, with cstrike on disk")
+        << "CStrike" << mods << V::Installed << "cstrike";
+    QTest::newRow("cstrike, with CStrike on disk")
+        << "cstrike" << QStringList{"CStrike"} << V::Installed << "CStrike";
+    QTest::newRow("a renamed release: cstrk13") << "cstrk13" << mods << V::Installed << "cstrk13";
+    QTest::newRow("a folder that is missing") << "dmc" << mods << V::NotInstalled << "";
+    QTest::newRow("a file of that name is no folder") << "hl.exe" << mods << V::NotInstalled << "";
+    QTest::newRow("64 characters")
+        << QString(64, u'm') << QStringList{QString(64, u'm')} << V::Installed << QString(64, u'm');
+
+    // Outside input that must never reach the game, whatever the disk holds.
+    const auto hostile = [](const char *name, const QString &text, bool onDisk = true) {
+        QTest::newRow(name) << text << (onDisk ? QStringList{text} : QStringList{})
+                            << ModFolder::Verdict::NotAName << "";
+    };
+    hostile("up and out: ../x", "../x", false);
+    hostile("up: ..", "..", false);
+    hostile("the game folder itself: .", ".", false);
+    hostile("a folder below: a/b", "a/b", false);
+    hostile("a Windows folder below: a\\b", "a\\b", false);
+    hostile("an option: -dev", "-dev");
+    hostile("a command: +exec x", "+exec x");
+    hostile("a second command: a;b", "a;b");
+    hostile("a quote", "a\"b");
+    hostile("a single quote", "a'b");
+    hostile("65 characters", QString(65, u'm'));
+    hostile("200 characters", QString(200, u'c'), false);
+    hostile("a line break", "cstrike\nx", false);
+    hostile("a tab", "cs\tstrike");
+    hostile("a delete", QStringLiteral("cs\x7Fstrike"));
+    hostile("not ASCII", QString::fromUtf8("cstr\xc3\xafke"));
+    // A folder on disk that folds to the name only outside ASCII: the
+    // Kelvin sign is a K to Unicode's case folding.
+    QTest::newRow("a name on disk that matches only outside ASCII")
+        << "kstrike" << QStringList{QString::fromUtf8("\xe2\x84\xaastrike")} << V::NotInstalled
+        << "";
+}
+
+void JoinPlanTest::theServersModFolder() {
+    QFETCH(QString, serverFolder);
+    QFETCH(QStringList, onDisk);
+    QFETCH(ModFolder::Verdict, verdict);
+    QFETCH(QString, joined);
+    Folders folders;
+    const QString gameFolder = folders.game(QStringLiteral("Half-Life"));
+    // Windows cannot hold some of the hostile names; the rule refuses them
+    // before the disk is asked anyway.
+    for (const QString &folder : onDisk)
+        QDir(gameFolder).mkdir(folder);
+
+    StatusReply reply;
+    reply.kind = StatusReply::Kind::Info;
+    reply.folder = serverFolder;
+    const ModFolder mod = JoinReview::of(reply, gameFolder).mod;
+    QCOMPARE(mod.verdict(), verdict);
+    QCOMPARE(mod.gameArgument(), joined);
+
+    JoinRequest request = requestFor(gameFolder, server("10.1.2.3", 27015), QStringList{},
+                                     JoinPlatform::Windows, QProcessEnvironment());
+    request.mod = mod;
+    const JoinPlan plan = JoinPlan::make(request);
+    QCOMPARE(plan.problem(), JoinPlan::Problem::None);
+    const QStringList expected =
+        joined.isEmpty() ? QStringList{"-console", "+connect", "10.1.2.3:27015"}
+                         : QStringList{"-console", "-game", joined, "+connect", "10.1.2.3:27015"};
+    QCOMPARE(plan.start().arguments, expected);
+}
+
+// A password as the player types it: `+password` and the text as one
+// argument, or why it is refused.
+void JoinPlanTest::thePasswordOnTheCommandLine_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<std::optional<JoinPassword::Refusal>>("refusal");
+    using R = JoinPassword::Refusal;
+    const std::optional<R> none;
+    QTest::newRow("plain") << "hunter2" << none;
+    QTest::newRow("spaces stay one argument") << "open sesame" << none;
+    QTest::newRow("a dash and a plus inside") << "a-b+c" << none;
+    QTest::newRow("shell characters are only characters") << "$(x) `y` | & > 'z'" << none;
+    QTest::newRow("not ASCII") << QString::fromUtf8("m\xc3\xb8t") << none;
+    QTest::newRow("a placeholder's name") << "{address}" << none;
+    QTest::newRow("empty") << "" << std::optional(R::Empty);
+    QTest::newRow("a second command: ;") << "pw;quit" << std::optional(R::CommandSeparator);
+    QTest::newRow("only ;") << ";" << std::optional(R::CommandSeparator);
+    QTest::newRow("a quote") << "pw\"; quit" << std::optional(R::Quote);
+    QTest::newRow("quoted") << "\"pw\"" << std::optional(R::Quote);
+    QTest::newRow("a line break") << "pw\nquit" << std::optional(R::ControlCharacter);
+    QTest::newRow("a tab") << "pw\tx" << std::optional(R::ControlCharacter);
+    QTest::newRow("a command first: +") << "+quit" << std::optional(R::LeadingSign);
+    QTest::newRow("an option first: -") << "-dev" << std::optional(R::LeadingSign);
+}
+
+void JoinPlanTest::thePasswordOnTheCommandLine() {
+    QFETCH(QString, typed);
+    QFETCH(std::optional<JoinPassword::Refusal>, refusal);
+    JoinPassword::Refusal why = JoinPassword::Refusal::LeadingSign;
+    if (refusal == JoinPassword::Refusal::LeadingSign)
+        why = JoinPassword::Refusal::Empty;
+    const std::optional<JoinPassword> password = JoinPassword::check(typed, &why);
+    QCOMPARE(password.has_value(), !refusal.has_value());
+    if (refusal) {
+        QCOMPARE(why, *refusal);
+        return;
+    }
+    QCOMPARE(password->text(), typed);
+
+    Folders folders;
+    const QString gameFolder = folders.game(QStringLiteral("Half-Life"));
+    QDir(gameFolder).mkdir(QStringLiteral("cstrike"));
+    JoinRequest request = requestFor(gameFolder, server("10.1.2.3", 27015), QStringList{},
+                                     JoinPlatform::Windows, QProcessEnvironment());
+    request.password = password;
+    request.mod = ModFolder::find(gameFolder, QStringLiteral("cstrike"));
+    const JoinPlan plan = JoinPlan::make(request);
+    QCOMPARE(plan.problem(), JoinPlan::Problem::None);
+    QCOMPARE(plan.start().arguments, (QStringList{"-console", "-game", "cstrike", "+password",
+                                                  typed, "+connect", "10.1.2.3:27015"}));
+}
+
+// The protocol and the password flag of a reply, as each era's servers
+// send them, and what Join must ask about first.
+void JoinPlanTest::whatTheReplyAsksOfAJoin_data() {
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<bool>("password");
+    QTest::addColumn<bool>("steamOnly");
+    QTest::newRow("46: the game's first servers") << 46 << false << false;
+    QTest::newRow("47: Steam") << 47 << false << true;
+    QTest::newRow("48: Steam, later") << 48 << true << true;
+    QTest::newRow("46 with a password") << 46 << true << false;
+    QTest::newRow("none given") << 0 << false << false;
+}
+
+void JoinPlanTest::whatTheReplyAsksOfAJoin() {
+    QFETCH(int, protocol);
+    QFETCH(bool, password);
+    QFETCH(bool, steamOnly);
+    StatusReply reply;
+    reply.kind = StatusReply::Kind::InfoString;
+    reply.protocol = protocol;
+    reply.password = password;
+    reply.folder = QStringLiteral("valve");
+    const JoinReview review = JoinReview::of(reply, QString());
+    QCOMPARE(review.steamOnly(), steamOnly);
+    QCOMPARE(review.protocol, protocol);
+    QCOMPARE(review.password, password);
+    QCOMPARE(review.mod.verdict(), ModFolder::Verdict::GamesOwn);
+}
+
+// {game} and {password} in a join command, with the server's mod installed
+// or not and a password or none.
+void JoinPlanTest::modAndPasswordInAJoinCommand_data() {
+    QTest::addColumn<QString>("serverFolder");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("both") << "CSTRK13"
+                          << "pw" << QStringList{"-game", "cstrk13",  "+password",
+                                                 "pw",    "+connect", "10.1.2.3:27016"};
+    QTest::newRow("mod only") << "cstrk13"
+                              << ""
+                              << QStringList{"-game", "cstrk13", "+connect", "10.1.2.3:27016"};
+    QTest::newRow("password only")
+        << "valve"
+        << "pw" << QStringList{"+password", "pw", "+connect", "10.1.2.3:27016"};
+    QTest::newRow("a mod that is not installed") << "dmc"
+                                                 << "" << QStringList{"+connect", "10.1.2.3:27016"};
+}
+
+void JoinPlanTest::modAndPasswordInAJoinCommand() {
+    QFETCH(QString, serverFolder);
+    QFETCH(QString, password);
+    QFETCH(QStringList, expected);
+    Folders folders;
+    JoinStandIn standIn;
+    standIn.onPath(QStringLiteral("mygame"));
+    const QString gameFolder = folders.game(QStringLiteral("Half-Life"));
+    QDir(gameFolder).mkdir(QStringLiteral("cstrk13"));
+    JoinRequest request = requestFor(gameFolder, server("10.1.2.3", 27016),
+                                     QStringList{"mygame", "-game", "{game}", "+password",
+                                                 "{password}", "+connect", "{address}:{port}"},
+                                     JoinPlatform::Wine, standIn.environment());
+    request.mod = ModFolder::find(gameFolder, serverFolder);
+    if (!password.isEmpty())
+        request.password = JoinPassword::check(password);
+    const JoinPlan plan = JoinPlan::make(request);
+    QCOMPARE(plan.problem(), JoinPlan::Problem::None);
+    QCOMPARE(plan.start().arguments, expected);
 }
 
 void JoinPlanTest::aFolderNamedLikeAPlaceholderIsNotReplacedAgain() {
@@ -394,9 +673,9 @@ void JoinPlanTest::aFolderNamedLikeAPlaceholderIsNotReplacedAgain() {
     JoinStandIn standIn;
     standIn.onPath(QStringLiteral("mygame"));
     const QString gameFolder = folders.game(QStringLiteral("odd {port} {address} {folder}"));
-    const JoinPlan plan =
-        JoinPlan::make({gameFolder, server("10.0.0.1", 27015), QStringList{"mygame", "{folder}"},
-                        JoinPlatform::Wine, standIn.environment()});
+    const JoinPlan plan = JoinPlan::make(requestFor(gameFolder, server("10.0.0.1", 27015),
+                                                    QStringList{"mygame", "{folder}"},
+                                                    JoinPlatform::Wine, standIn.environment()));
     QCOMPARE(plan.problem(), JoinPlan::Problem::None);
     QCOMPARE(plan.start().arguments, QStringList{gameFolder});
 }
@@ -455,8 +734,8 @@ void JoinPlanTest::joinCommandReplacesTheWholeCommandLine() {
     QProcessEnvironment environment = standIn.environment();
     environment.remove(kWinePrefix);
 
-    const JoinPlan plan =
-        JoinPlan::make({gameFolder, server("10.1.2.3", 27016), command, platform, environment});
+    const JoinPlan plan = JoinPlan::make(
+        requestFor(gameFolder, server("10.1.2.3", 27016), command, platform, environment));
     QCOMPARE(plan.problem(), problem);
     QVERIFY(plan.usesJoinCommand());
     if (problem != JoinPlan::Problem::None) {
@@ -580,8 +859,8 @@ void JoinPlanTest::startRunsExactlyThePlan() {
     QProcessEnvironment environment = standIn.environment();
     environment.remove(kWinePrefix);
 
-    const JoinPlan plan =
-        JoinPlan::make({gameFolder, server("127.0.0.1", 27015), command, platform, environment});
+    const JoinPlan plan = JoinPlan::make(
+        requestFor(gameFolder, server("127.0.0.1", 27015), command, platform, environment));
     QCOMPARE(plan.problem(), JoinPlan::Problem::None);
     QString why;
     QVERIFY2(plan.start().startDetached(&why), qPrintable(why));
@@ -623,6 +902,39 @@ void JoinPlanTest::aFailedStartSaysWhy() {
     QVERIFY(!start.startDetached(&why));
     QVERIFY(!why.isEmpty());
 #endif
+}
+
+// A game still being played is running, and stops running when it ends; a
+// game that was never started, or whose start gave no process, is not.
+void JoinPlanTest::aStartedGameIsFollowedUntilItEnds() {
+    Folders folders;
+    JoinStandIn standIn;
+    GameStart start;
+    start.program = standIn.copyAs(folders.make(QStringLiteral("bin")), QStringLiteral("game"));
+    start.workingFolder = folders.make(QStringLiteral("Half-Life"));
+    start.environment = standIn.environment();
+    start.environment.insert(QStringLiteral("TALLOWMERE_STANDIN_HOLD"), standIn.holdPath());
+
+    RunningGame game;
+    QVERIFY(!game.isRunning());
+    game.follow(0);
+    QVERIFY(!game.isRunning());
+
+    qint64 pid = 0;
+    QString why;
+    QVERIFY2(start.startDetached(&why, &pid), qPrintable(why));
+    QVERIFY(pid > 0);
+    game.follow(pid);
+    QVERIFY(standIn.firstRun());
+    QVERIFY(game.isRunning());
+    QVERIFY(game.isRunning());
+
+    standIn.release();
+    QVERIFY(QTest::qWaitFor([&game] { return !game.isRunning(); }, 60000));
+    // Let go once it has ended.
+    QVERIFY(!game.isRunning());
+    game.forget();
+    QVERIFY(!game.isRunning());
 }
 
 QTEST_GUILESS_MAIN(JoinPlanTest)

@@ -40,6 +40,7 @@ public:
     // program while it runs: each copy is removed once it can be, so that
     // no folder of the test is left behind.
     ~JoinStandIn() {
+        release();
         for (const QString &copy : std::as_const(m_copies)) {
             if (!QTest::qWaitFor([&copy] { return !QFile::exists(copy) || QFile::remove(copy); },
                                  20000))
@@ -51,6 +52,15 @@ public:
     // made with onPath().
     QString binFolder() const { return m_dir.filePath(QStringLiteral("bin")); }
     QString recordPath() const { return m_dir.filePath(QStringLiteral("runs.jsonl")); }
+
+    // Copies started with TALLOWMERE_STANDIN_HOLD set to holdPath() stay
+    // running, as a game being played, until release().
+    QString holdPath() const { return m_dir.filePath(QStringLiteral("release")); }
+    void release() const {
+        QFile file(holdPath());
+        if (!file.exists() && !file.open(QIODevice::WriteOnly))
+            qWarning("cannot let the stand-in go: %s", qPrintable(file.errorString()));
+    }
 
     // A copy of the stand-in, as a program that may be started, in `folder`
     // under `name` (with ".exe" on Windows when the name has no suffix).

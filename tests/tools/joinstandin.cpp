@@ -6,30 +6,44 @@
 // TALLOWMERE_STANDIN_RECORD: the program's own path, its arguments, its
 // working folder and its whole environment.
 //
-// With TALLOWMERE_STANDIN_FAVOURITES naming a file, it first writes that
-// file's bytes over favsvrs.dat in its working folder, as the game does
-// when it exits.
+// With TALLOWMERE_STANDIN_FAVOURITES naming a file, it writes that file's
+// bytes over favsvrs.dat in its working folder, as the game does when it
+// exits: before it records its run, or, when it is held, once it is let go.
+//
+// With TALLOWMERE_STANDIN_HOLD naming a file, it stays running after it has
+// recorded its run, as a game that is being played, until that file (or
+// no longer its folder) is there.
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
+#include <QThread>
+
+namespace {
+
+bool writeFavourites(const QString &favourites) {
+    if (favourites.isEmpty())
+        return true;
+    QFile source(favourites);
+    QFile target(QDir::current().filePath(QStringLiteral("favsvrs.dat")));
+    return source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly) &&
+           target.write(source.readAll()) == source.size() && target.flush();
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-
     const QString favourites = environment.value(QStringLiteral("TALLOWMERE_STANDIN_FAVOURITES"));
-    if (!favourites.isEmpty()) {
-        QFile source(favourites);
-        QFile target(QDir::current().filePath(QStringLiteral("favsvrs.dat")));
-        if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly) ||
-            target.write(source.readAll()) != source.size() || !target.flush())
-            return 3;
-    }
+    const QString hold = environment.value(QStringLiteral("TALLOWMERE_STANDIN_HOLD"));
+    if (hold.isEmpty() && !writeFavourites(favourites))
+        return 3;
 
     QJsonObject variables;
     for (const QString &name : environment.keys())
@@ -46,5 +60,14 @@ int main(int argc, char *argv[]) {
         return 2;
     // One write per run, so that a reader never sees half a line.
     const QByteArray line = QJsonDocument(run).toJson(QJsonDocument::Compact) + '\n';
-    return record.write(line) == line.size() ? 0 : 2;
+    if (record.write(line) != line.size())
+        return 2;
+    record.close();
+    if (hold.isEmpty())
+        return 0;
+    // A test that ended without letting it go took its folder with it.
+    const QDir holdFolder = QFileInfo(hold).dir();
+    while (!QFile::exists(hold) && holdFolder.exists())
+        QThread::msleep(20);
+    return writeFavourites(favourites) ? 0 : 3;
 }

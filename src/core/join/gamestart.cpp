@@ -3,7 +3,7 @@
 
 #include <QProcess>
 
-bool GameStart::startDetached(QString *why) const {
+bool GameStart::startDetached(QString *why, qint64 *pid) const {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -13,7 +13,7 @@ bool GameStart::startDetached(QString *why) const {
     // output (Wine's complaints, say) goes where this program's goes: to the
     // terminal of a user who started it from one to see why.
     process.setStandardInputFile(QProcess::nullDevice());
-    if (process.startDetached())
+    if (process.startDetached(pid))
         return true;
     if (why)
         *why = process.errorString();

@@ -15,7 +15,7 @@ struct GameStart {
     QProcessEnvironment environment;
 
     // Starts the program beside this one, which neither waits for it nor
-    // ends it. False, with the system's reason in `why`, when it could not
-    // be started.
-    bool startDetached(QString *why = nullptr) const;
+    // ends it; its process id goes to `pid`. False, with the system's
+    // reason in `why`, when it could not be started.
+    bool startDetached(QString *why = nullptr, qint64 *pid = nullptr) const;
 };

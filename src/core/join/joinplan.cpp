@@ -37,16 +37,23 @@ QString JoinPlan::winePrefixFor(const QString &gameFolder) {
     return prefixAbove(real);
 }
 
-QStringList JoinPlan::filledIn(const QStringList &command, const QString &address,
-                               const QString &port, const QString &folder) {
+QStringList JoinPlan::filledIn(const QStringList &command, const JoinPlaceholders &values) {
     const std::pair<QLatin1StringView, const QString *> placeholders[] = {
-        {QLatin1StringView("{address}"), &address},
-        {QLatin1StringView("{port}"), &port},
-        {QLatin1StringView("{folder}"), &folder}};
+        {QLatin1StringView("{address}"), &values.address},
+        {QLatin1StringView("{port}"), &values.port},
+        {QLatin1StringView("{folder}"), &values.folder},
+        {QLatin1StringView("{game}"), &values.game},
+        {QLatin1StringView("{password}"), &values.password}};
     QStringList filled;
     filled.reserve(command.size());
-    for (const QString &word : command) {
+    // Of the last word kept: where it stood in `command`, and whether it
+    // held a placeholder.
+    qsizetype lastKept = -1;
+    bool lastHeldOne = false;
+    for (qsizetype index = 0; index < command.size(); ++index) {
+        const QString &word = command.at(index);
         QString out;
+        bool heldOne = false;
         qsizetype at = 0;
         while (at < word.size()) {
             bool replaced = false;
@@ -58,10 +65,22 @@ QStringList JoinPlan::filledIn(const QStringList &command, const QString &addres
                     break;
                 }
             }
+            heldOne = heldOne || replaced;
             if (!replaced)
                 out += word[at++];
         }
+        // The program's own word stays, empty or not: an empty one is told.
+        if (index > 0 && heldOne && out.isEmpty()) {
+            // The option that would have named the missing value goes with
+            // it; the program's word never does.
+            if (lastKept == index - 1 && lastKept > 0 && !lastHeldOne &&
+                (filled.constLast().startsWith(u'-') || filled.constLast().startsWith(u'+')))
+                filled.removeLast();
+            continue;
+        }
         filled.append(out);
+        lastKept = index;
+        lastHeldOne = heldOne;
     }
     return filled;
 }
@@ -102,8 +121,10 @@ JoinPlan JoinPlan::make(const JoinRequest &request) {
 
     if (!request.joinCommand.isEmpty()) {
         plan.m_usesJoinCommand = true;
-        const QStringList command = filledIn(request.joinCommand, request.server.address,
-                                             QString::number(request.server.port), folder);
+        const QStringList command = filledIn(
+            request.joinCommand,
+            {request.server.address, QString::number(request.server.port), folder,
+             request.mod.gameArgument(), request.password ? request.password->text() : QString()});
         if (command.constFirst().isEmpty()) {
             plan.m_problem = Problem::EmptyCommand;
             return plan;
@@ -124,8 +145,14 @@ JoinPlan JoinPlan::make(const JoinRequest &request) {
         plan.m_missing = game;
         return plan;
     }
-    const QStringList gameArguments = {QStringLiteral("-console"), QStringLiteral("+connect"),
-                                       request.server.text()};
+    // The game runs the + commands in order, once the mod of -game is
+    // loaded: the password is set before the connect that sends it.
+    QStringList gameArguments = {QStringLiteral("-console")};
+    if (const QString mod = request.mod.gameArgument(); !mod.isEmpty())
+        gameArguments << QStringLiteral("-game") << mod;
+    if (request.password)
+        gameArguments << QStringLiteral("+password") << request.password->text();
+    gameArguments << QStringLiteral("+connect") << request.server.text();
     if (request.platform == JoinPlatform::Windows) {
         start.program = game;
         start.arguments = gameArguments;

@@ -3,10 +3,14 @@
 
 #include "core/join/gamestart.h"
 #include "core/join/joinaddress.h"
+#include "core/join/joinpassword.h"
+#include "core/join/modfolder.h"
 
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // How the game is run: on Windows hl.exe itself; elsewhere the game, a
 // Windows program, runs through Wine.
@@ -32,18 +36,41 @@ struct JoinRequest {
     // Passed on to the game, with WINEPREFIX set where the folder says; its
     // PATH is where `wine` and a join command's program are looked for.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The server's mod, when it is installed: `-game <folder>`.
+    ModFolder mod;
+    // The server's password, when it has one: `+password <text>`.
+    std::optional<JoinPassword> password;
+};
+
+// The values a JoinCommand's placeholders stand for.
+struct JoinPlaceholders {
+    QString address;
+    QString port;
+    QString folder;
+    // The installed mod's folder, or empty.
+    QString game;
+    // The password, or empty.
+    QString password;
 };
 
 // The program, arguments, folder and environment that join a server, or
 // what stands in the way.
 //
-// The game's own command line is `hl.exe -console +connect a.b.c.d:port` in
-// the game folder, through `wine` on every system but Windows. A JoinCommand
-// replaces the whole command line on every system: its first word is the
-// program, and {address}, {port} and {folder} are replaced wherever they
-// appear inside any word, in one pass, so that a folder whose name holds a
-// placeholder is not replaced again. No word is split, joined or read in any
-// other way. Every program runs in the game folder.
+// The game's own command line is
+// `hl.exe -console [-game <mod>] [+password <text>] +connect a.b.c.d:port`
+// in the game folder, through `wine` on every system but Windows: -game
+// when the server runs a mod that is installed, +password when the server
+// has one. A JoinCommand replaces the whole command line on every system:
+// its first word is the program, and {address}, {port}, {folder}, {game}
+// and {password} are replaced wherever they appear inside any word, in one
+// pass, so that a folder whose name holds a placeholder is not replaced
+// again. {game} and {password} come out empty when the server needs
+// neither; a word that held a placeholder and came out empty is left out,
+// and so is the word just before it when that word starts with '-' or '+'
+// and held no placeholder: "-game, {game}" and "+password, {password}" give
+// both words or neither. A word written empty stays an empty argument. No
+// word is split, joined or read in any other way. Every program runs in the
+// game folder.
 //
 // Outside Windows, WINEPREFIX is set to the nearest folder above the game
 // folder that holds drive_c: a game in a Wine prefix runs in that prefix,
@@ -81,9 +108,9 @@ public:
     // path as given is walked first, then the one its links lead to.
     static QString winePrefixFor(const QString &gameFolder);
 
-    // `command` with the three placeholders replaced inside every word.
-    static QStringList filledIn(const QStringList &command, const QString &address,
-                                const QString &port, const QString &folder);
+    // `command` with the placeholders replaced inside every word, and the
+    // words they left empty taken out, as the class says.
+    static QStringList filledIn(const QStringList &command, const JoinPlaceholders &values);
 
     // `name` as a path: a name with a folder in it as it stands (relative to
     // `folder`), a bare name looked for on the environment's PATH alone.
