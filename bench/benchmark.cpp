@@ -71,8 +71,12 @@ class YesDialogs : public UserDialogs {
 public:
     QMessageBox::StandardButton message(QWidget *, Icon, const QString &, const QString &,
                                         QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton) override {
+                                        QMessageBox::StandardButton, const Captions &) override {
         return (buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    }
+    std::optional<QString> askPassword(QWidget *, const QString &, const QString &,
+                                       const Refusal &) override {
+        return std::nullopt;
     }
     bool chooseFile(QWidget *, FileRequest &) override { return false; }
 };

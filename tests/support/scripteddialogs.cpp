@@ -3,11 +3,20 @@
 
 #include <QTest>
 
+QString ScriptedDialogs::Shown::caption(QMessageBox::StandardButton button) const {
+    for (const auto &[which, caption] : captions) {
+        if (which == button)
+            return caption;
+    }
+    return {};
+}
+
 QMessageBox::StandardButton ScriptedDialogs::message(QWidget *, Icon icon, const QString &title,
                                                      const QString &text,
                                                      QMessageBox::StandardButtons buttons,
-                                                     QMessageBox::StandardButton defaultButton) {
-    const Shown record{icon, title, text, buttons, defaultButton};
+                                                     QMessageBox::StandardButton defaultButton,
+                                                     const Captions &captions) {
+    const Shown record{icon, title, text, buttons, defaultButton, captions};
     shown.append(record);
     if (onMessage)
         onMessage(record);
@@ -26,6 +35,27 @@ QMessageBox::StandardButton ScriptedDialogs::message(QWidget *, Icon icon, const
             return safe;
     }
     return QMessageBox::NoButton;
+}
+
+std::optional<QString> ScriptedDialogs::askPassword(QWidget *, const QString &title,
+                                                    const QString &text, const Refusal &refusal) {
+    passwordsAsked.append({title, text, {}});
+    while (!passwords.isEmpty()) {
+        const std::optional<QString> typed = passwords.dequeue();
+        if (!typed)
+            return std::nullopt;
+        const QString why = refusal ? refusal(*typed) : QString();
+        if (why.isEmpty())
+            return typed;
+        passwordsAsked.last().refusals.append(why);
+    }
+    ++unscripted;
+    if (!m_allowUnscripted) {
+        QTest::qFail(
+            qPrintable(QStringLiteral("nobody typed a password into \"%1\": %2").arg(title, text)),
+            __FILE__, __LINE__);
+    }
+    return std::nullopt;
 }
 
 bool ScriptedDialogs::chooseFile(QWidget *, FileRequest &request) {
@@ -53,5 +83,7 @@ void ScriptedDialogs::clear() {
     fileRequests.clear();
     answers.clear();
     files.clear();
+    passwords.clear();
+    passwordsAsked.clear();
     unscripted = 0;
 }

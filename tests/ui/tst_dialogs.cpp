@@ -3,13 +3,17 @@
 #include "testgamefolder.h"
 #include "ui/app/quellan.h"
 #include "ui/common/globaliserer.h"
+#include "ui/common/passworddialog.h"
 #include "ui/common/userdialogs.h"
 #include "ui/prefs/preferizer.h"
 #include "ui/serverlist/serverlistmodel.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,6 +21,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(QMessageBox::StandardButtons)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -65,6 +70,10 @@ private slots:
     void yesCreatesTheNewExportFile();
     void everyFileDialogIsUsable_data();
     void everyFileDialogIsUsable();
+    void captionsOfTheProgramsOwn_data();
+    void captionsOfTheProgramsOwn();
+    void thePasswordDialog_data();
+    void thePasswordDialog();
 };
 
 void DialogsTest::escapeAndTheCloseBox_data() {
@@ -300,6 +309,112 @@ void DialogsTest::everyFileDialogIsUsable() {
         if (use == Use::Import)
             QCOMPARE(f.window.model()->entries(), (ServerEntries{kAlpha}));
     }
+}
+
+// A box whose buttons carry the program's own captions answers with the
+// standard button under each, and Escape and the close box still cancel.
+void DialogsTest::captionsOfTheProgramsOwn_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Enter: the default, Cancel") << "Enter" << int(QMessageBox::Cancel);
+    QTest::newRow("Escape") << "Escape" << int(QMessageBox::Cancel);
+    QTest::newRow("a click on Join anyway") << "click" << int(QMessageBox::Yes);
+}
+
+void DialogsTest::captionsOfTheProgramsOwn() {
+    QFETCH(QString, key);
+    QFETCH(int, answer);
+    QtUserDialogs dialogs;
+    ModalScript script;
+    QString yesCaption;
+    QString cancelCaption;
+    script.then("Join server", [&](QWidget *window) {
+        auto *box = static_cast<QMessageBox *>(window);
+        yesCaption = box->button(QMessageBox::Yes)->text();
+        cancelCaption = box->button(QMessageBox::Cancel)->text();
+        QWidget *focus = box->focusWidget() ? box->focusWidget() : box;
+        if (key == "Enter")
+            QTest::keyClick(focus, Qt::Key_Return);
+        else if (key == "Escape")
+            ModalKeys::escape(box);
+        else
+            ModalKeys::clickButton(box, QMessageBox::Yes);
+        if (box->isVisible())
+            box->reject();
+    });
+    const auto given = dialogs.message(nullptr, UserDialogs::Icon::Warning, "Join server",
+                                       "Join all the same?", QMessageBox::Yes | QMessageBox::Cancel,
+                                       QMessageBox::Cancel, {{QMessageBox::Yes, "&Join anyway"}});
+    QVERIFY(script.finished());
+    QCOMPARE(yesCaption, QStringLiteral("&Join anyway"));
+    QVERIFY(!cancelCaption.contains(QLatin1String("Join")));
+    QCOMPARE(int(given), answer);
+}
+
+// The password dialog: what is typed is hidden until "Show" is ticked, a
+// text the rule refuses keeps the dialog open with the reason, and every
+// way out but OK gives nothing.
+void DialogsTest::thePasswordDialog_data() {
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<std::optional<QString>>("given");
+    QTest::newRow("typed, Enter") << QStringList{"open sesame"} << "Enter"
+                                  << std::optional<QString>("open sesame");
+    QTest::newRow("refused, mended, Enter")
+        << QStringList{"a;b", "ab"} << "Enter" << std::optional<QString>("ab");
+    QTest::newRow("refused, then the OK button")
+        << QStringList{"a;b", "a b"} << "OK" << std::optional<QString>("a b");
+    QTest::newRow("Escape") << QStringList{"typed"} << "Escape" << std::optional<QString>();
+    QTest::newRow("the close box")
+        << QStringList{"typed"} << "close box" << std::optional<QString>();
+    QTest::newRow("Cancel") << QStringList{"typed"} << "Cancel" << std::optional<QString>();
+}
+
+void DialogsTest::thePasswordDialog() {
+    QFETCH(QStringList, typed);
+    QFETCH(QString, leave);
+    QFETCH(std::optional<QString>, given);
+    QtUserDialogs dialogs;
+    ModalScript script;
+    QStringList shownReasons;
+    bool hidden = false;
+    bool shownWhenTicked = false;
+    script.then("Join server", [&](QWidget *window) {
+        auto *dialog = static_cast<PasswordDialog *>(window);
+        QLineEdit *field = dialog->field();
+        hidden = field->echoMode() == QLineEdit::Password && field->hasFocus();
+        dialog->showBox()->setChecked(true);
+        shownWhenTicked = field->echoMode() == QLineEdit::Normal;
+        dialog->showBox()->setChecked(false);
+        for (const QString &text : typed) {
+            field->selectAll();
+            QTest::keyClicks(field, text);
+            if (&text == &typed.constLast())
+                break;
+            QTest::keyClick(field, Qt::Key_Return);
+            if (dialog->refusalLabel()->isVisibleTo(dialog))
+                shownReasons.append(dialog->refusalLabel()->text());
+        }
+        if (leave == "Enter")
+            QTest::keyClick(field, Qt::Key_Return);
+        else if (leave == "OK")
+            dialog->buttons()->button(QDialogButtonBox::Ok)->click();
+        else if (leave == "Cancel")
+            dialog->buttons()->button(QDialogButtonBox::Cancel)->click();
+        else
+            dismiss(dialog, leave == "Escape" ? WayOut::Escape : WayOut::CloseBox);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    const std::optional<QString> password = dialogs.askPassword(
+        nullptr, "Join server", "Alpha asks for a password.", [](const QString &text) {
+            return text.contains(u';') ? QString("No ; here.") : QString();
+        });
+    QVERIFY(script.finished());
+    QVERIFY(hidden);
+    QVERIFY(shownWhenTicked);
+    QCOMPARE(shownReasons, QStringList(typed.size() - 1, QStringLiteral("No ; here.")));
+    QCOMPARE(password, given);
 }
 
 QTEST_MAIN(DialogsTest)

@@ -4,6 +4,7 @@
 #include "core/app/version.h"
 #include "core/settings/settingskeys.h"
 #include "core/settings/settingsstore.h"
+#include "core/status/serverstatus.h"
 #include "ui/common/fontfit.h"
 #include "ui/common/globaliserer.h"
 #include "ui/common/onscreen.h"
@@ -12,6 +13,7 @@
 #include "ui/common/userdialogs.h"
 #include "ui/favfile/favouritesloader.h"
 #include "ui/favfile/favouritessaver.h"
+#include "ui/join/joiner.h"
 #include "ui/join/joinserver.h"
 #include "ui/prefs/preferizer.h"
 #include "ui/serverlist/editdialog.h"
@@ -30,6 +32,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -139,6 +142,7 @@ QUELLAN::QUELLAN(Globaliserer &globals, UserDialogs &dialogs, QWidget *parent)
     m_commands = std::make_unique<ListCommands>(*m_model, *m_undo);
     m_finder = new Finder(*m_commands, m_dialogs, this);
     m_listFiles = new ListFileCommands(*m_commands, m_dialogs, m_globals, this);
+    m_joiner = new Joiner(m_globals, *m_commands, m_dialogs, this);
     wire();
 
     // The smallest size the layout allows, so that dragging the border
@@ -234,6 +238,8 @@ void QUELLAN::createMenus() {
     m_checkStatus->setShortcut(QKeySequence(Qt::Key_F5));
     m_joinServer = m_serverser->addAction(tr("&Join server"));
     m_joinServer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    // Ctrl+J held down joins once.
+    m_joinServer->setAutoRepeat(false);
     // A disabled Join says why in its tooltip.
     m_serverser->setToolTipsVisible(true);
 
@@ -246,6 +252,15 @@ void QUELLAN::createMenus() {
 
     m_helperer = menuBar()->addMenu(tr("&Help"));
     m_about = m_helperer->addAction(tr("&About"));
+
+    // What a Join waits for ("Asking 192.0.2.10:27015 …"), at the right end
+    // of the menu bar, which has room for it: a status bar would take its
+    // height from the list, whose layout is fixed.
+    m_joinProgress = new QLabel(menuBar());
+    m_joinProgress->setObjectName(QStringLiteral("joinProgress"));
+    m_joinProgress->setContentsMargins(0, 0, 6, 0);
+    m_joinProgress->hide();
+    menuBar()->setCornerWidget(m_joinProgress, Qt::TopRightCorner);
 
     // Named as the controls are, so that a test or an accessibility tool can
     // find each one.
@@ -282,6 +297,7 @@ void QUELLAN::wire() {
     connect(m_exitit, &QAction::triggered, this, &QWidget::close);
     connect(m_checkStatus, &QAction::triggered, this, &QUELLAN::showServerStatus);
     connect(m_joinServer, &QAction::triggered, this, &QUELLAN::joinSelected);
+    connect(m_joiner, &Joiner::progressChanged, this, &QUELLAN::showJoinProgress);
     connect(m_favs, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_listMenu->popup(m_favs->viewport()->mapToGlobal(at)); });
     connect(m_favs->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -545,6 +561,12 @@ void QUELLAN::showServerStatus() {
         m_statusWindow->setAttribute(Qt::WA_DeleteOnClose);
         m_statusWindow->setListBusy(m_busy);
         connect(this, &QUELLAN::busyChanged, m_statusWindow, &StatusWindow::setListBusy);
+        connect(m_statusWindow, &StatusWindow::joinRequested, m_joiner,
+                [joiner = m_joiner, window = m_statusWindow](const ServerEntry &row,
+                                                             const ServerStatus *status) {
+                    joiner->join(row, status, window);
+                });
+        connect(m_joiner, &Joiner::progressChanged, m_statusWindow, &StatusWindow::setJoinProgress);
     }
     m_statusWindow->showAndCheck();
 }
@@ -612,7 +634,16 @@ void QUELLAN::joinSelected() {
     const ServerEntries selected = selectedEntries();
     if (!JoinServer::whyNot(selected).isEmpty())
         return;
-    JoinServer::join(selected.constFirst(), m_dialogs, this);
+    // The list knows nothing of the server: the Joiner asks it first.
+    m_joiner->join(selected.constFirst(), nullptr, this);
+}
+
+void QUELLAN::showJoinProgress(const QString &text) {
+    // The menu bar makes room for its corner when the corner is shown, not
+    // when its text grows.
+    m_joinProgress->hide();
+    m_joinProgress->setText(text);
+    m_joinProgress->setVisible(!text.isEmpty());
 }
 
 void QUELLAN::showAbout() {
@@ -625,6 +656,12 @@ void QUELLAN::showAbout() {
 }
 
 void QUELLAN::closeEvent(QCloseEvent *event) {
+    // The game writes favsvrs.dat as it exits, over what this close saves.
+    if (!m_joiner->mayClose(this)) {
+        event->ignore();
+        return;
+    }
+    m_joiner->stopAsking();
     // A finder run that this close interrupts has found rows the save must
     // include, and finds no more while the user is asked about saving.
     m_finder->setHeld(true);

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -21,6 +22,7 @@ class Finder;
 class EditDialog;
 class ListCommands;
 class ListFileCommands;
+class Joiner;
 class Preferizer;
 class StatusWindow;
 class UserDialogs;
@@ -77,6 +79,9 @@ public:
     EditDialog *addserver() const;
     QAction *checkStatusAction() const { return m_checkStatus; }
     QAction *joinAction() const { return m_joinServer; }
+    Joiner &joiner() const { return *m_joiner; }
+    // The line at the right of the menu bar that says what a Join waits for.
+    QLabel *joinProgress() const { return m_joinProgress; }
     // The list's right-click menu.
     QMenu *listMenu() const { return m_listMenu; }
     StatusWindow *statusWindow() const;
@@ -93,8 +98,8 @@ public:
     void removeSelected();
     // Clears the list after a warning (undoable).
     void clearList();
-    // Starts the game connected to the selected row's server, when exactly
-    // one row is selected and it can be joined.
+    // Joins the selected row's server, when exactly one row is selected
+    // and it can be joined.
     void joinSelected();
 
 signals:
@@ -126,6 +131,8 @@ private:
     ServerEntries selectedEntries() const;
     // Join follows the selection and the rows: available, or why not.
     void updateJoin();
+    // The line at the right of the menu bar: `text`, or none when empty.
+    void showJoinProgress(const QString &text);
     void editDialogClosed();
     void arrange();
     void place(QWidget *widget, const LayoutRules::Rect &rect);
@@ -142,6 +149,7 @@ private:
     std::unique_ptr<ListCommands> m_commands;
     Finder *m_finder = nullptr;
     ListFileCommands *m_listFiles = nullptr;
+    Joiner *m_joiner = nullptr;
 
     QWidget *m_client = nullptr;
     QTreeView *m_favs = nullptr;
@@ -164,6 +172,7 @@ private:
     QMenu *m_listMenu = nullptr;
     QMenu *m_helperer = nullptr;
     QAction *m_about = nullptr;
+    QLabel *m_joinProgress = nullptr;
 
     QPointer<Preferizer> m_preferizer;
     QPointer<EditDialog> m_addserver;

@@ -2,7 +2,9 @@
 #include "ui/common/userdialogs.h"
 
 #include "ui/common/answerbox.h"
+#include "ui/common/passworddialog.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFileDialog>
 
@@ -38,11 +40,24 @@ QtUserDialogs::~QtUserDialogs() {
 QMessageBox::StandardButton QtUserDialogs::message(QWidget *parent, Icon icon, const QString &title,
                                                    const QString &text,
                                                    QMessageBox::StandardButtons buttons,
-                                                   QMessageBox::StandardButton defaultButton) {
+                                                   QMessageBox::StandardButton defaultButton,
+                                                   const Captions &captions) {
     AnswerBox box(toQt(icon), title, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
+    for (const auto &[button, caption] : captions) {
+        if (QAbstractButton *shown = box.button(button))
+            shown->setText(caption);
+    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+std::optional<QString> QtUserDialogs::askPassword(QWidget *parent, const QString &title,
+                                                  const QString &text, const Refusal &refusal) {
+    PasswordDialog dialog(title, text, refusal, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.password();
 }
 
 QFileDialog *QtUserDialogs::dialogFor(QWidget *parent) {

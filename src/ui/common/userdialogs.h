@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
 
 class QFileDialog;
 class QWidget;
@@ -25,6 +30,14 @@ public:
         QString fileName;
     };
 
+    // Captions of the program's own for some of a box's buttons ("Join
+    // anyway" on Yes): the answer is still the standard button, so that
+    // Escape and the close box keep their meaning.
+    using Captions = QList<std::pair<QMessageBox::StandardButton, QString>>;
+    // Why a typed text cannot be taken, in words for the user; empty when
+    // it can.
+    using Refusal = std::function<QString(const QString &)>;
+
     virtual ~UserDialogs() = default;
 
     // Shows a message box and returns the button chosen. Enter chooses
@@ -33,7 +46,15 @@ public:
     virtual QMessageBox::StandardButton
     message(QWidget *parent, Icon icon, const QString &title, const QString &text,
             QMessageBox::StandardButtons buttons,
-            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+            const Captions &captions = {}) = 0;
+
+    // Asks for a password in a field that hides what is typed (a "Show"
+    // box shows it). A text that `refusal` refuses is not taken: the reason
+    // is shown and the dialog stays open. Empty on Cancel. The text is
+    // handed back and kept nowhere.
+    virtual std::optional<QString> askPassword(QWidget *parent, const QString &title,
+                                               const QString &text, const Refusal &refusal) = 0;
 
     // Shows the shared import/export dialog once. Returns false when the
     // user cancelled; otherwise request.fileName holds the chosen path, which
@@ -54,7 +75,10 @@ public:
     QMessageBox::StandardButton
     message(QWidget *parent, Icon icon, const QString &title, const QString &text,
             QMessageBox::StandardButtons buttons,
-            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) override;
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+            const Captions &captions = {}) override;
+    std::optional<QString> askPassword(QWidget *parent, const QString &title, const QString &text,
+                                       const Refusal &refusal) override;
     bool chooseFile(QWidget *parent, FileRequest &request) override;
 
 private:

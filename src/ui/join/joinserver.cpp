@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/join/joinserver.h"
 
+#include "core/favfile/favfileformat.h"
+#include "core/join/joinpassword.h"
 #include "core/join/joinplan.h"
 #include "core/settings/settingskeys.h"
 #include "core/settings/settingsstore.h"
-#include "ui/common/userdialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +28,15 @@ QString settingsPlace() {
 #else
     return JoinServerTexts::tr("the line JoinCommand in the section [Config] of\n%1").arg(store);
 #endif
+}
+
+} // namespace
+
+namespace JoinServer {
+
+QString shownText(const QString &text) {
+    constexpr qsizetype kLongest = 64;
+    return text.size() > kLongest ? text.left(kLongest) + QStringLiteral("…") : text;
 }
 
 QString problemText(const JoinPlan &plan) {
@@ -70,10 +80,6 @@ QString problemText(const JoinPlan &plan) {
     return {};
 }
 
-} // namespace
-
-namespace JoinServer {
-
 QString whyNot(const ServerEntries &selected) {
     if (selected.size() != 1)
         return JoinServerTexts::tr("Select one server to join.");
@@ -101,32 +107,46 @@ QString tooltip(const QString &key) {
     return JoinServerTexts::tr("Starts Half-Life connected to the selected server (%1).").arg(key);
 }
 
-bool join(const ServerEntry &row, UserDialogs &dialogs, QWidget *parent) {
-    // The command is not offered for such a row; a key pressed in the
-    // moment the row changed still starts nothing.
-    const std::optional<JoinAddress> server = JoinAddress::parse(row.address, row.port);
-    if (!server)
-        return false;
-    const SettingsStore settings;
-    JoinRequest request;
-    request.gameFolder = settings.readSetting(QString::fromLatin1(SettingKeys::HLPath));
-    request.server = *server;
-    request.joinCommand = settings.readList(QString::fromLatin1(SettingKeys::JoinCommand));
-    const JoinPlan plan = JoinPlan::make(request);
-    if (plan.problem() != JoinPlan::Problem::None) {
-        warn(dialogs, parent, problemText(plan));
-        return false;
+QString startFailure(const JoinPlan &plan, const QString &why) {
+    return (plan.usesJoinCommand() ? JoinServerTexts::tr("The join command could not be started.")
+                                   : JoinServerTexts::tr("Half-Life could not be started.")) +
+           QStringLiteral("\n\n") + QDir::toNativeSeparators(plan.start().program) +
+           QStringLiteral("\n") + why;
+}
+
+QString steamWarning(const QString &name, int protocol) {
+    const QString version = SettingsStore().readSetting(QString::fromLatin1(SettingKeys::HLVersion),
+                                                        FavFile::kDefaultVersion.toString());
+    return JoinServerTexts::tr("%1 speaks network protocol %2, the Steam version's; Half-Life %3 "
+                               "(the pre-Steam game) cannot join it.")
+        .arg(shownText(name), QString::number(protocol), version);
+}
+
+QString passwordRefusal(const QString &text) {
+    JoinPassword::Refusal refusal = JoinPassword::Refusal::Empty;
+    if (JoinPassword::check(text, &refusal))
+        return {};
+    switch (refusal) {
+    case JoinPassword::Refusal::Empty:
+        return JoinServerTexts::tr("Type the server's password.");
+    case JoinPassword::Refusal::CommandSeparator:
+        return JoinServerTexts::tr(
+            "The game's console would end the command at \";\" and run the rest as a command of "
+            "its own, so a password with \";\" cannot be passed to the game.");
+    case JoinPassword::Refusal::Quote:
+        return JoinServerTexts::tr(
+            "The game's console reads a double quote (\") as the start or end of a quoted word, "
+            "so a password with one cannot be passed to the game.");
+    case JoinPassword::Refusal::ControlCharacter:
+        return JoinServerTexts::tr(
+            "The game's console would end the command at a line break, a tab or another "
+            "control character, so a password with one cannot be passed to the game.");
+    case JoinPassword::Refusal::LeadingSign:
+        return JoinServerTexts::tr(
+            "The game would take a password that starts with + or - for a command or an option "
+            "of its own, so it cannot be passed to the game.");
     }
-    QString why;
-    if (!plan.start().startDetached(&why)) {
-        warn(dialogs, parent,
-             (plan.usesJoinCommand() ? JoinServerTexts::tr("The join command could not be started.")
-                                     : JoinServerTexts::tr("Half-Life could not be started.")) +
-                 QStringLiteral("\n\n") + QDir::toNativeSeparators(plan.start().program) +
-                 QStringLiteral("\n") + why);
-        return false;
-    }
-    return true;
+    return {};
 }
 
 } // namespace JoinServer

@@ -5,13 +5,13 @@
 
 #include <QString>
 
-class QWidget;
-class UserDialogs;
+class JoinPlan;
 
-// Join, as the main list and the status window both offer it: the game
-// started, connected to the one selected row's server. Join acts on exactly
-// one row; several selected rows join none, since a player plays on one
-// server at a time and a second start would only fight the first.
+// Join's words, as the main list and the status window both offer it: the
+// game started, connected to the one selected row's server. Join acts on
+// exactly one row; several selected rows join none, since a player plays
+// on one server at a time and a second start would only fight the first.
+// The Join itself is Joiner's.
 namespace JoinServer {
 
 // Why Join cannot be used on `selected`, the rows the user has chosen, in
@@ -21,10 +21,21 @@ QString whyNot(const ServerEntries &selected);
 // The tooltip of a Join that can be used, naming its key.
 QString tooltip(const QString &key);
 
-// Starts the game connected to `row`'s server, reading the game folder and
-// the join command from the settings at this moment. Whatever stands in the
-// way, or a start that fails, is told in a Warning box. Returns whether the
-// game was started; the program never waits for it.
-bool join(const ServerEntry &row, UserDialogs &dialogs, QWidget *parent);
+// What stands in the way of `plan`, with what to do about it.
+QString problemText(const JoinPlan &plan);
+// `plan` could not be started, for the system's reason `why`.
+QString startFailure(const JoinPlan &plan, const QString &why);
+
+// A server's text in a sentence: one that runs past what a folder name may
+// be is cut, so that a hostile reply cannot stretch a box off the screen.
+QString shownText(const QString &text);
+
+// The warning about a server of the Steam version, `name` (its own name,
+// or its address) speaking `protocol`, for the game version in the
+// settings.
+QString steamWarning(const QString &name, int protocol);
+
+// Why the password dialog cannot take `text`; empty when it can.
+QString passwordRefusal(const QString &text);
 
 } // namespace JoinServer

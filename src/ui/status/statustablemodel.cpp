@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/status/statustablemodel.h"
 
+#include "core/join/joinreview.h"
 #include "core/status/queryaddress.h"
 #include "core/status/statuspackets.h"
+#include "ui/join/joinserver.h"
 #include "ui/serverlist/serverlistmodel.h"
 
 #include <limits>
@@ -180,6 +182,18 @@ QVariant StatusTableModel::data(const QModelIndex &index, int role) const {
         // Long names are cut short in their cells.
         if (index.column() == Name || index.column() == ServerName)
             return display(index.row(), index.column());
+        // The game in hand cannot join the Steam version's servers; Join
+        // warns of it, and the cell says so first.
+        if (index.column() == Protocol) {
+            const ServerStatus *status = statusOf(index.row());
+            if (status && status->state == ServerStatus::State::Answering &&
+                status->reply.protocol >= JoinReview::kFirstSteamProtocol) {
+                const QString &name = status->reply.name;
+                return JoinServer::steamWarning(name.trimmed().isEmpty() ? addressText(index.row())
+                                                                         : name,
+                                                status->reply.protocol);
+            }
+        }
         return {};
     }
     default:

@@ -170,6 +170,10 @@ void StatusWindow::createControls() {
     m_join = new QPushButton(tr("&Join"), this);
     m_join->setObjectName(QStringLiteral("statusJoin"));
     m_join->setToolTip(JoinServer::tooltip(tr("Enter")));
+    // What a Join waits for: its server's answer, the game's end.
+    m_joinProgress = new QLabel(this);
+    m_joinProgress->setObjectName(QStringLiteral("statusJoinProgress"));
+    m_joinProgress->hide();
     for (QPushButton *button :
          {m_stop, m_checkAgain, m_copy, m_removeSilent, m_ownNames, m_selectedNames, m_join}) {
         button->setAutoDefault(false);
@@ -192,6 +196,8 @@ void StatusWindow::createControls() {
     m_copyRowsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     m_selectedNamesAction = new QAction(tr("Use the servers' own names"), m_table);
     m_joinAction = new QAction(tr("Join server"), m_table);
+    // A held key joins once.
+    m_joinAction->setAutoRepeat(false);
     for (QAction *action : {m_joinAction, m_copyAction, m_copyRowsAction, m_selectedNamesAction}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         m_table->addAction(action);
@@ -231,6 +237,7 @@ void StatusWindow::createControls() {
     commandRow->addWidget(m_ownNames);
     commandRow->addWidget(m_selectedNames);
     commandRow->addStretch(1);
+    commandRow->addWidget(m_joinProgress);
     commandRow->addWidget(m_copy);
     commandRow->addWidget(m_join);
 
@@ -529,7 +536,14 @@ void StatusWindow::joinSelected() {
         entries.append(m_model->entryAt(row));
     if (!JoinServer::whyNot(entries).isEmpty())
         return;
-    JoinServer::join(entries.constFirst(), m_dialogs, this);
+    // The answer this window has for the row, if any: the server is asked
+    // again only without one.
+    emit joinRequested(entries.constFirst(), m_model->statusOf(rows.constFirst()));
+}
+
+void StatusWindow::setJoinProgress(const QString &text) {
+    m_joinProgress->setText(text);
+    m_joinProgress->setVisible(!text.isEmpty());
 }
 
 void StatusWindow::commandsMayHaveChanged() {
@@ -634,7 +648,9 @@ bool StatusWindow::eventFilter(QObject *watched, QEvent *event) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            joinSelected();
+            // Enter held down joins once, when it goes down.
+            if (!key->isAutoRepeat())
+                joinSelected();
             return true;
         }
     }

@@ -19,6 +19,8 @@ class StatusClient;
 class StatusTableModel;
 struct StatusBatch;
 class UserDialogs;
+struct ServerEntry;
+struct ServerStatus;
 
 // "Server status": every row of the list with what its server says of
 // itself, and the commands that act on the answers. A window of its own,
@@ -66,9 +68,11 @@ public:
     void copyAddresses();
     // The selected rows as shown, one a line, the columns separated by tabs.
     void copyRows();
-    // Starts the game connected to the selected row's server, when exactly
-    // one row is selected and it can be joined.
+    // Asks for a Join of the selected row's server (joinRequested()), when
+    // exactly one row is selected and it can be joined.
     void joinSelected();
+    // The line beside Join that says what a Join waits for; empty hides it.
+    void setJoinProgress(const QString &text);
 
     StatusClient &client() const { return *m_client; }
     StatusTableModel *model() const { return m_model; }
@@ -84,8 +88,14 @@ public:
     QPushButton *copyButton() const { return m_copy; }
     QPushButton *joinButton() const { return m_join; }
     QAction *joinAction() const { return m_joinAction; }
+    QLabel *joinProgress() const { return m_joinProgress; }
     DetailsPane *detailsPane() const { return m_details; }
     QSplitter *splitter() const { return m_splitter; }
+
+signals:
+    // Join `row`'s server; `status` is what the last check found of it, or
+    // null. Both hold only for the call.
+    void joinRequested(const ServerEntry &row, const ServerStatus *status);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -139,6 +149,7 @@ private:
     QPushButton *m_ownNames = nullptr;
     QPushButton *m_selectedNames = nullptr;
     QPushButton *m_join = nullptr;
+    QLabel *m_joinProgress = nullptr;
     QAction *m_copyAction = nullptr;
     QAction *m_copyRowsAction = nullptr;
     QAction *m_selectedNamesAction = nullptr;
