@@ -84,8 +84,8 @@ void FuzzRegressionsTest::savedFavouritesComeBackAtTheNextLoad_data() {
     // server line is taken into it up to the end of its level, and nothing
     // in it turns into a favourite at the next load.
     QTest::newRow("server line followed by a line \"}\"")
-        << "{\r\nmy server\r\n}\r\n\t{\r\n" + first + second + "}\r\n" << both
-        << QByteArray("{\r\nmy server\r\n\t{\r\n}\r\n\t{\r\n\t}\r\n");
+        << "{\r\nmy server\r\n}\r\n\t{\r\n" + first + second + "}\r\n"
+        << both << QByteArray("{\r\nmy server\r\n\t{\r\n}\r\n\t{\r\n\t}\r\n");
     QTest::newRow("server line followed by a favourite")
         << "{\r\nmy server\r\n" + first + "\t{\r\n" + second + "}\r\n"
         << ServerEntries{}

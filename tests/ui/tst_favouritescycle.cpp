@@ -516,11 +516,11 @@ void FavouritesCycleTest::fileChangedWhileAQuestionIsOpenIsAskedAbout_data() {
     // "whole2" its whole files, "loaded" the file as it was loaded.
     QTest::newRow("whole after damaged")
         << QByteArrayList{"cut", "whole"} << QStringList{"damaged", "changed"} << "merged whole";
-    QTest::newRow("cut after whole") << QByteArrayList{"whole", "cut"}
-                                     << QStringList{"changed", "damaged"} << "as loaded";
-    QTest::newRow("changed again after changed") << QByteArrayList{"whole", "whole2"}
-                                                 << QStringList{"changed", "changed"}
-                                                 << "merged whole2";
+    QTest::newRow("cut after whole")
+        << QByteArrayList{"whole", "cut"} << QStringList{"changed", "damaged"} << "as loaded";
+    QTest::newRow("changed again after changed")
+        << QByteArrayList{"whole", "whole2"} << QStringList{"changed", "changed"}
+        << "merged whole2";
 }
 
 // The game can finish or begin a write while the player reads a question at
@@ -566,8 +566,8 @@ void FavouritesCycleTest::fileChangedWhileAQuestionIsOpenIsAskedAbout() {
     for (qsizetype i = 1; i < f.dialogs->shown.size(); ++i) {
         const QString &text = f.dialogs->shown[i].text;
         seen.append(text.contains("has been changed by another program") ? "changed"
-                    : text.contains("is damaged")                         ? "damaged"
-                                                                          : text);
+                    : text.contains("is damaged")                        ? "damaged"
+                                                                         : text);
         // Asked again, the question says why.
         QCOMPARE(text.startsWith("favsvrs.dat changed again"), i > 1);
     }

@@ -41,8 +41,7 @@ struct OutsideChangeCheck {
 
     // Whether another check saw the same file the same way.
     bool sameAs(const OutsideChangeCheck &other) const {
-        return change == other.change && empty == other.empty &&
-               fingerprint == other.fingerprint;
+        return change == other.change && empty == other.empty && fingerprint == other.fingerprint;
     }
 };
 

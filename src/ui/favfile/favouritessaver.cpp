@@ -59,12 +59,12 @@ QMessageBox::StandardButton askAboutDamagedFile(UserDialogs &dialogs, QWidget *w
     const QString what =
         (again ? changedAgainNote() : QString()) +
         (empty ? QCoreApplication::translate("FavouritesSaver",
-                                            "favsvrs.dat is now empty: another program emptied "
-                                            "it since The Tallowmere loaded it.")
-              : QCoreApplication::translate(
-                    "FavouritesSaver",
-                    "favsvrs.dat is damaged: another program changed it since The Tallowmere "
-                    "loaded it, and its last line is not \"}\", so it was cut short."));
+                                             "favsvrs.dat is now empty: another program emptied "
+                                             "it since The Tallowmere loaded it.")
+               : QCoreApplication::translate(
+                     "FavouritesSaver",
+                     "favsvrs.dat is damaged: another program changed it since The Tallowmere "
+                     "loaded it, and its last line is not \"}\", so it was cut short."));
     const QString text =
         what + QStringLiteral("\n\n%1\n\n").arg(QDir::toNativeSeparators(files.favsPath)) +
         QCoreApplication::translate(
