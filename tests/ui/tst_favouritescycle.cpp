@@ -93,6 +93,7 @@ private slots:
     void fileChangedWhileAQuestionIsOpenIsAskedAbout_data();
     void fileChangedWhileAQuestionIsOpenIsAskedAbout();
     void backupIsNotTakenFromAnEditedCopy();
+    void scratchFilesLeftBehindAreNamed();
     void outsideChangeAsksToMergeReplaceOrGoBack_data();
     void outsideChangeAsksToMergeReplaceOrGoBack();
     void sameBytesWrittenAgainAreSavedWithoutAQuestion();
@@ -613,6 +614,26 @@ void FavouritesCycleTest::backupIsNotTakenFromAnEditedCopy() {
     QCOMPARE(f.dialogs->shown.size(), 3);
     QVERIFY2(f.dialogs->shown[2].text.contains("favsvrs.bak was left as it was"),
              qPrintable(f.dialogs->shown[2].text));
+}
+
+// A scratch file that cannot be removed at close (here a folder has taken
+// its name) is named, so the player knows what is left in the game folder;
+// the others go as usual.
+void FavouritesCycleTest::scratchFilesLeftBehindAreNamed() {
+    MainWindowFixture f;
+    f.folder.write("favsvrs.dat", favsWith(TestGameFolder::favouriteBlock(kA)));
+    f.load();
+    QVERIFY(QFile::remove(f.folder.file("undofile.fud")));
+    QVERIFY(QDir(f.folder.path()).mkpath("undofile.fud/inside"));
+    f.dialogs->answers.enqueue(QMessageBox::No);
+    QVERIFY(f.window->close());
+    QCOMPARE(f.dialogs->shown.size(), 2);
+    const QString said = f.dialogs->shown[1].text;
+    QVERIFY2(said.contains(QDir::toNativeSeparators(f.folder.file("undofile.fud"))),
+             qPrintable(said));
+    QVERIFY2(!said.contains("tempsvrs.dat"), qPrintable(said));
+    QVERIFY(!f.folder.exists("tempsvrs.dat"));
+    QVERIFY(!f.folder.exists("loadedsvrs.dat"));
 }
 
 void FavouritesCycleTest::outsideChangeAsksToMergeReplaceOrGoBack_data() {

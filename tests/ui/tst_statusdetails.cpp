@@ -20,6 +20,7 @@
 #include "ui/status/statustablemodel.h"
 #include "ui/status/statuswindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -262,6 +263,10 @@ void StatusDetailsTest::whatThePaneSays() {
         expected = line.arg(time.captured());
     }
     QCOMPARE(f.line(), expected);
+    // A screen reader hears the line itself, whatever it says.
+    QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(f.pane()->line());
+    QVERIFY(heard);
+    QCOMPARE(heard->text(QAccessible::Name), expected);
     QCOMPARE(f.pane()->playersModel()->rowCount(), players);
     QCOMPARE(f.pane()->rulesModel()->rowCount(), rules);
     QCOMPARE(f.detailsRequests() > 0, asked);
@@ -286,17 +291,28 @@ void StatusDetailsTest::oneServerAtATime() {
     QTest::qWait(50);
     QCOMPARE(f.servers[0]->detailsRequests(), 2);
     QCOMPARE(f.servers[1]->detailsRequests(), 4);
+    const int players = f.pane()->playersModel()->rowCount();
+    const int rules = f.pane()->rulesModel()->rowCount();
+    QVERIFY(players + rules > 0);
     // Selecting it again, or the list changing around it, asks nothing.
-    f.select({0, 1});
     f.select({1});
     f.main.window->model()->renameEntry(2, QStringLiteral("Renamed"));
     QTest::qWait(50);
     QCOMPARE(f.servers[1]->detailsRequests(), 4);
-    // Several rows selected: no server is asked.
+    // Several rows selected: no server is asked, and the lists go.
     f.select({0, 1});
     f.detailsClock->advanceMs(5000);
     QTest::qWait(50);
     QCOMPARE(f.detailsRequests(), 6);
+    QVERIFY2(f.line().startsWith("2 servers are selected"), qPrintable(f.line()));
+    QCOMPARE(f.pane()->playersModel()->rowCount() + f.pane()->rulesModel()->rowCount(), 0);
+    // Back to the one server: its players and rules come back, asked again,
+    // and the line says when they were read.
+    f.select({1});
+    QTRY_VERIFY2(kReadAt.match(f.line()).hasMatch(), qPrintable(f.line()));
+    QCOMPARE(f.servers[1]->detailsRequests(), 8);
+    QCOMPARE(f.pane()->playersModel()->rowCount(), players);
+    QCOMPARE(f.pane()->rulesModel()->rowCount(), rules);
 }
 
 void StatusDetailsTest::checkAgainAndF5AskAgain() {

@@ -473,7 +473,7 @@ FileResult rebuild(const QString &favsPath, const QString &tempPath, const Serve
     // Players mark the file read-only to keep it as it is; that is respected
     // rather than replaced behind their back.
     if (isMarkedReadOnly(favsPath))
-        return FileResult::failure(favsPath, QStringLiteral("The file is read-only."));
+        return readOnlyFailure(favsPath);
 
     QFile temp(tempPath);
     if (!temp.open(QIODevice::ReadOnly))

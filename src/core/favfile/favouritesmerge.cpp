@@ -97,7 +97,7 @@ FileResult rebuildMerged(const QString &favsPath, const ServerEntries &rows,
                          const ServerEntries &loadedFavourites, const QString &saveVersion,
                          const QString &backupPath, const ContentFingerprint *expected) {
     if (isMarkedReadOnly(favsPath))
-        return FileResult::failure(favsPath, QStringLiteral("The file is read-only."));
+        return readOnlyFailure(favsPath);
     QFile now(favsPath);
     if (!now.open(QIODevice::ReadOnly))
         return FileResult::failure(favsPath, now.errorString());

@@ -68,13 +68,16 @@ FavouritesSession::save(Save how, const ServerEntries &rows,
     return outcome;
 }
 
-void FavouritesSession::finish() {
+QStringList FavouritesSession::finish() {
+    QStringList left;
     if (m_loaded) {
-        removeOwnFile(m_files.tempPath);
-        removeOwnFile(m_files.loadedPath);
-        removeOwnFile(m_files.undoPath);
+        for (const QString &scratch : {m_files.tempPath, m_files.loadedPath, m_files.undoPath}) {
+            if (!removeOwnFile(scratch))
+                left.append(scratch);
+        }
     }
     m_loaded = false;
     // Nothing of this copy's is left in the folder: another copy may have it.
     m_lock.release();
+    return left;
 }

@@ -6,6 +6,8 @@
 #include "core/favfile/folderlock.h"
 #include "core/favfile/gamepaths.h"
 
+#include <QStringList>
+
 // One run's hold on a game folder's favourites, from the load at start to the
 // save at close: the folder's files, the lock that keeps other copies out,
 // what the load read, and the save that puts the list back. The windows ask
@@ -72,8 +74,9 @@ public:
     SaveOutcome save(Save how, const ServerEntries &rows,
                      const FavFile::OutsideChangeCheck &checked) const;
     // The run is over, saved or not: the scratch files go, and the folder
-    // is left to the next copy.
-    void finish();
+    // is left to the next copy. Gives the scratch files that could not be
+    // removed and are left behind.
+    QStringList finish();
 
 private:
     GameFiles m_files;

@@ -201,6 +201,22 @@ bool closeFavourites(Globaliserer &g, const ServerEntries &rows, bool folderChan
 
     if (answer == QMessageBox::Yes && !saveFavourites(favourites, rows, dialogs, window))
         return false;
-    favourites.finish();
+    const QStringList left = favourites.finish();
+    if (!left.isEmpty()) {
+        // Nothing is lost with them, but the player should know why they
+        // are still in the game folder, and that they may go.
+        QStringList shown;
+        for (const QString &path : left)
+            shown.append(QDir::toNativeSeparators(path));
+        dialogs.message(window, UserDialogs::Icon::Warning,
+                        QCoreApplication::translate("FavouritesSaver", "Warning:"),
+                        QCoreApplication::translate(
+                            "FavouritesSaver",
+                            "The Tallowmere could not remove its scratch files:\n\n%1\n\n"
+                            "They hold nothing that is not saved or given up; you may delete "
+                            "them.")
+                            .arg(shown.join(u'\n')),
+                        QMessageBox::Ok);
+    }
     return true;
 }
