@@ -20,6 +20,7 @@
 #include "ui/status/statustablemodel.h"
 #include "ui/status/statuswindow.h"
 
+#include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
@@ -63,8 +64,15 @@ struct DetailsFixture {
     std::vector<std::unique_ptr<TestStatusServer>> servers;
     std::unique_ptr<FakeStatusClock> detailsClock;
     std::unique_ptr<StatusWindow> window;
+    // Qt's own checks of every model the window shows, run at each change
+    // the tests make: the list, the results over it, the players and rules,
+    // and the sorting proxies in front of them.
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
 
-    ~DetailsFixture() { window.reset(); }
+    ~DetailsFixture() {
+        testers.clear();
+        window.reset();
+    }
 
     ServerEntry serverRow(Behaviour behaviour, const QString &name = QStringLiteral("Server"),
                           const TestStatusServer::Details &details = {}) {
@@ -88,6 +96,16 @@ struct DetailsFixture {
         window->client().setPacing(quickPacing());
         if (!detailsOnTheFakeClock)
             pane()->client().setPacing(quickDetailsPacing());
+        for (QAbstractItemModel *model :
+             {static_cast<QAbstractItemModel *>(main.window->model()),
+              static_cast<QAbstractItemModel *>(window->model()),
+              static_cast<QAbstractItemModel *>(window->sorted()),
+              static_cast<QAbstractItemModel *>(pane()->playersModel()),
+              static_cast<QAbstractItemModel *>(pane()->rulesModel()),
+              pane()->playersView()->model(), pane()->rulesView()->model()}) {
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        }
     }
 
     bool checkAndWait() {
