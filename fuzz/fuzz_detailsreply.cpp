@@ -10,6 +10,7 @@
 // space.
 
 #include "core/status/detailspackets.h"
+#include "core/status/replytext.h"
 #include "core/status/statuspackets.h"
 #include "core/text/codepage.h"
 #include "fuzzsupport.h"
@@ -52,12 +53,12 @@ QString expectedText(QByteArrayView bytes) {
 // a text at the cap is the start of the whole, short by at most the half of
 // a surrogate pair.
 bool readsAs(QByteArrayView bytes, const QString &text) {
-    if (text.size() > StatusPackets::kMaxTextLength)
+    if (text.size() > ReplyText::kMaxLength)
         return false;
     const QString whole = expectedText(bytes);
     if (whole == text)
         return true;
-    return text.size() >= StatusPackets::kMaxTextLength - 1 && whole.startsWith(text);
+    return text.size() >= ReplyText::kMaxLength - 1 && whole.startsWith(text);
 }
 
 bool hasControl(const QString &text) {

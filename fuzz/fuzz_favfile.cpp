@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,11 @@ QByteArrayView withoutLeadingBlanks(QByteArrayView line) {
     while (!line.isEmpty() && (line.front() == '\t' || line.front() == ' '))
         line = line.sliced(1);
     return line;
+}
+
+bool isStartOfAServerLine(const QByteArray &line) {
+    const QByteArrayView bare = withoutLeadingBlanks(line);
+    return !line.isEmpty() && bare.size() < 6 && QByteArrayView("server").startsWith(bare);
 }
 
 // A line that only opens or closes a level. The split may add such lines
@@ -57,30 +63,58 @@ QString cut(const QByteArray &line, qsizetype column) {
     return length > 0 ? CodePage::decode(line.mid(column - 1, length)) : QString();
 }
 
+bool opensABlock(const QByteArray &line) {
+    return withoutLeadingBlanks(line).startsWith('{');
+}
+
 // Every row stands in the file as the address, port and name lines of a
-// block whose favourite line ends in 1, in the order of the rows.
-bool rowsStandInTheFile(const ServerEntries &rows, const QList<QByteArray> &lines) {
-    qsizetype from = 2;
+// block whose favourite line ends in 1, in the order of the rows. Gives the
+// index of each row's server line, or nothing when a row is not found.
+std::optional<QList<qsizetype>> serverLinesOfRows(const ServerEntries &rows,
+                                                  const QList<QByteArray> &lines) {
+    QList<qsizetype> found;
+    qsizetype from = 1;
     for (const ServerEntry &row : rows) {
-        bool found = false;
+        bool seen = false;
         for (qsizetype k = from; k + 11 < lines.size(); ++k) {
+            // The block opens at the line after the server line when that
+            // line begins with "{"; otherwise the split gives it an opening
+            // line of its own and the file's next line is the block's third.
+            qsizetype server = -1;
+            if (k >= 2 && lines[k - 2].endsWith("server") && opensABlock(lines[k - 1]))
+                server = k - 2;
+            else if (lines[k - 1].endsWith("server") && !opensABlock(lines[k]))
+                server = k - 1;
             const QByteArray &flag = lines[k + 11];
-            // The line after the server line opens the block whatever it
-            // holds.
-            if (lines[k - 2].endsWith("server") && lines[k].size() >= 14 &&
-                lines[k + 1].size() >= 11 && lines[k + 2].size() >= 11 && flag.size() >= 2 &&
-                flag[flag.size() - 2] == '1' && cut(lines[k], 14) == row.address &&
-                cut(lines[k + 1], 11) == row.port && cut(lines[k + 2], 11) == row.name) {
-                // A favourite block is at least 32 lines long.
-                from = k + 32;
-                found = true;
+            if (server >= 0 && lines[k].size() >= 14 && lines[k + 1].size() >= 11 &&
+                lines[k + 2].size() >= 11 && flag.size() >= 2 && flag[flag.size() - 2] == '1' &&
+                cut(lines[k], 14) == row.address && cut(lines[k + 1], 11) == row.port &&
+                cut(lines[k + 2], 11) == row.name) {
+                // A favourite block, even one cut short, reaches at least to
+                // its favourite line.
+                found.append(server);
+                from = k + 12;
+                seen = true;
                 break;
             }
         }
-        if (!found)
-            return false;
+        if (!seen)
+            return std::nullopt;
     }
-    return true;
+    return found;
+}
+
+// Where each line of the file begins, as the lines are split.
+QList<qsizetype> lineStarts(QByteArrayView bytes) {
+    QList<qsizetype> starts{0};
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r')
+            continue;
+        if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        starts.append(i + 1);
+    }
+    return starts;
 }
 
 // The texts as the game gets them: it has no escape for a double quote and
@@ -177,6 +211,56 @@ void checkSavedFile(const Folder &folder, const QByteArray &temp, const ServerEn
     }
 }
 
+// The file as a killed write leaves it: cut inside the first bytes of a
+// favourite block, where the cut leaves the TAB, part of the word "server",
+// the server line alone or part of the opening line. After the load's
+// repair and a save, the game must read the file whole, every row of the
+// list in it, and no piece of the cut line that would pair with the next.
+// Gives the rows of that load.
+ServerEntries checkCutAt(const Folder &folder, const QByteArray &input, qsizetype at) {
+    const QByteArray cutFile = input.left(at);
+    Fuzz::writeFile(folder.favs, cutFile);
+    const FavFile::WholeCheck check = FavFile::checkWhole(folder.favs);
+    if (!check.whole)
+        require(bool(FavFile::repair(folder.favs, check)), "the repair appends to a cut file");
+    const FavFile::SplitResult cut = FavFile::split(folder.favs, folder.temp, kFirstVersion);
+    require(bool(cut.result), "the split reads a cut file");
+    const QByteArray temp = Fuzz::readFile(folder.temp);
+    require(bool(FavFile::rebuild(folder.favs, folder.temp, cut.favourites, cut.saveVersion)),
+            "the list of a cut file is saved");
+    checkSavedFile(folder, temp, cut.favourites);
+
+    const QList<QByteArray> before = Fuzz::splitLines(cutFile);
+    const QSet<QByteArray> whole(before.cbegin(), before.cend() - (before.isEmpty() ? 0 : 1));
+    for (const QByteArray &line : Fuzz::splitLines(Fuzz::readFile(folder.favs)))
+        require(!isStartOfAServerLine(line) || whole.contains(line),
+                "the piece of a server line that a cut left is not saved");
+    return cut.favourites;
+}
+
+void checkCuts(const Folder &folder, const QByteArray &input, const ServerEntries &rows,
+               const QList<qsizetype> &serverLines) {
+    if (rows.isEmpty())
+        return;
+    const QList<qsizetype> starts = lineStarts(input);
+    // One cut position of the first 13 per block and input keeps the target
+    // fast; the corpus covers them all.
+    const qsizetype k = input.size() % 13;
+    checkCutAt(folder, input, std::min(input.size(), starts[serverLines.first()] + k));
+    const qsizetype last = serverLines.last();
+    const ServerEntries cut = checkCutAt(folder, input, std::min(input.size(), starts[last] + k));
+    // The favourites before the last stay in the list: where the file cut
+    // just before the last favourite's server line lists exactly them (the
+    // lines matched really are where its block begins), a cut a few bytes
+    // further must list them too.
+    const ServerEntries earlier = rows.first(rows.size() - 1);
+    Fuzz::writeFile(folder.favs, input.left(starts[last]));
+    if (FavFile::split(folder.favs, folder.temp, kFirstVersion).favourites == earlier) {
+        require(cut.size() >= earlier.size() && cut.first(earlier.size()) == earlier,
+                "a cut in the last favourite keeps every favourite before it");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -196,7 +280,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray firstTemp = Fuzz::readFile(folder.temp);
     require(firstTemp.isEmpty() || firstTemp.endsWith("\r\n"),
             "every line of the scratch file ends with CR LF");
-    require(rowsStandInTheFile(first.favourites, inputLines),
+    const std::optional<QList<qsizetype>> rowLines =
+        serverLinesOfRows(first.favourites, inputLines);
+    require(rowLines.has_value(),
             "every row is cut from a favourite block of the file, in file order");
     QList<QByteArray> outside;
     for (const QByteArray &line : inputLines) {
@@ -207,17 +293,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(Fuzz::isSubsequence(carried, outside),
             "the scratch file holds lines of the file only, in their order");
     if (first.favourites.isEmpty()) {
-        // The one line that may be left out is the file's last (before its
-        // closing brace), cut off inside a quoted text.
+        // What may be left out is at the file's end (before its closing
+        // brace): the part of a line that a cut write left, or a favourite
+        // cut short that the list cannot read.
         const QList<QByteArray> expected = withoutAddedLines(outside);
-        require(carried == expected ||
-                    (carried.size() + 1 == expected.size() && !outside.isEmpty() &&
-                     expected.last() == outside.last() && endsInsideAText(outside.last()) &&
-                     carried == expected.first(expected.size() - 1)),
+        const bool prefix =
+            carried.size() <= expected.size() && carried == expected.first(carried.size());
+        QList<QByteArray> left = expected.sliced(std::min(carried.size(), expected.size()));
+        while (!left.isEmpty() && isStartOfAServerLine(left.first()))
+            left.removeFirst();
+        require(prefix && (left.size() <= 1 || left.first().endsWith("server")),
                 "without favourites, every line but the brace lines is carried over");
     }
     const QSet<QByteArray> held = linesOf(input);
     checkNoTextLeftOpen(firstTemp, held, "the scratch file leaves no quoted text open");
+    checkCuts(folder, input, first.favourites, *rowLines);
+    Fuzz::writeFile(folder.favs, input);
+    require(bool(FavFile::split(folder.favs, folder.temp, kFirstVersion).result),
+            "the file is read again after the cuts");
 
     require(bool(FavFile::rebuild(folder.favs, folder.temp, first.favourites, first.saveVersion)),
             "the unchanged list is saved");

@@ -9,6 +9,7 @@
 // as UTF-8 when its bytes are valid UTF-8 and in the code page otherwise,
 // and every control character in it is a space: no text holds one.
 
+#include "core/status/replytext.h"
 #include "core/status/statuspackets.h"
 #include "core/text/codepage.h"
 #include "fuzzsupport.h"
@@ -55,7 +56,7 @@ bool hasControl(const QString &text) {
 // Whether the reader makes `text` of `bytes`; a text cut at the length cap
 // may be the start of longer bytes.
 bool readsAs(QByteArrayView bytes, const QString &text) {
-    const bool cut = text.size() >= StatusPackets::kMaxTextLength - 1;
+    const bool cut = text.size() >= ReplyText::kMaxLength - 1;
     // A byte gives at most one UTF-16 unit, and three bytes at least one,
     // besides a leading byte-order mark, which gives none.
     if (bytes.size() < text.size() || (!cut && bytes.size() > 3 * text.size() + 3))
@@ -148,7 +149,7 @@ QList<const QString *> textsOf(const StatusReply &r) {
 
 bool textsWithinCap(const StatusReply &r) {
     for (const QString *text : textsOf(r)) {
-        if (text->size() > StatusPackets::kMaxTextLength)
+        if (text->size() > ReplyText::kMaxLength)
             return false;
     }
     return true;

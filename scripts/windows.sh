@@ -78,19 +78,9 @@ packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine nsis ninja-build cmake
 if apt-cache show wine64 >/dev/null 2>&1; then
     packages+=(wine64)
 fi
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
-if ((${#missing[@]} > 0)); then
-    sudo=()
-    [[ "$(id -u)" -eq 0 ]] || sudo=(sudo)
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=scripts/packages.sh
+source "$root/scripts/packages.sh"
+install_missing_packages "${packages[@]}"
 
 qt_version_full="$(dpkg-query -W -f='${source:Version}' qt6-base-dev)"   # 6.4.2+dfsg-10
 qt_version="${qt_version_full%%[+-]*}"                                   # 6.4.2
@@ -136,7 +126,7 @@ build_qt() {
         -DCMAKE_INSTALL_PREFIX="$qt_cache" \
         -DBUILD_SHARED_LIBS=ON \
         -DQT_HOST_PATH=/usr \
-        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
         -DINPUT_opengl=no \
         -DFEATURE_tabletevent=OFF -DFEATURE_directwrite3=OFF -DFEATURE_direct2d=OFF \

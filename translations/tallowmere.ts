@@ -255,6 +255,29 @@ Cancel: go back to the list without saving; favsvrs.dat is left as it is.</sourc
         <source>Would you like to save changes?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>favsvrs.dat changed again while the last question was open. This is what it holds now.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your favourites were saved. favsvrs.bak was left as it was: the copy of favsvrs.dat that The Tallowmere made when it loaded the file (%1) has been changed by another program since, so it is not the file as loaded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Tallowmere could not remove its scratch files:
+
+%1
+
+They hold nothing that is not saved or given up; you may delete them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FileChecks</name>
+    <message>
+        <source>The file is read-only.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Finder</name>
@@ -399,6 +422,10 @@ This is, or leads to, one of the files that Half-Life and The Tallowmere keep in
     </message>
     <message>
         <source>File imported: Any duplicates were not added.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The list could not be imported.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

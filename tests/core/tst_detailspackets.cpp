@@ -5,6 +5,7 @@
 // description, not with the code under test.
 
 #include "core/status/detailspackets.h"
+#include "core/status/replytext.h"
 #include "core/status/statuspackets.h"
 
 #include <QTest>
@@ -158,7 +159,7 @@ void DetailsPacketsTest::players_data() {
                               entry(3, QStringLiteral("bell tab line  end "), 3, 3)};
     QTest::newRow("a name past the cap is cut")
         << QByteArray(playersHead(1).player(1, QByteArray(400, 'x'), 1, 1)) << Fault::None
-        << QList<PlayerEntry>{entry(1, QString(StatusPackets::kMaxTextLength, u'x'), 1, 1)};
+        << QList<PlayerEntry>{entry(1, QString(ReplyText::kMaxLength, u'x'), 1, 1)};
     QTest::newRow("bytes after the last entry are not read")
         << QByteArray(playersHead(1).player(1, "Ship", 4, 9).i32(7).i32(1000)) << Fault::None
         << QList<PlayerEntry>{entry(1, QStringLiteral("Ship"), 4, 9)};
@@ -220,7 +221,7 @@ void DetailsPacketsTest::rules_data() {
         << QList<RuleEntry>{{QStringLiteral("sv_ name"), QString::fromUtf8("caf\xc3\xa9  x")}};
     QTest::newRow("a value past the cap is cut")
         << QByteArray(rulesHead(1).text("motd").text(QByteArray(1000, 'm'))) << Fault::None
-        << QList<RuleEntry>{{QStringLiteral("motd"), QString(StatusPackets::kMaxTextLength, u'm')}};
+        << QList<RuleEntry>{{QStringLiteral("motd"), QString(ReplyText::kMaxLength, u'm')}};
     QTest::newRow("bytes after the last rule are not read")
         << QByteArray(rulesHead(1).text("a").text("b").text("c")) << Fault::None
         << QList<RuleEntry>{{QStringLiteral("a"), QStringLiteral("b")}};

@@ -77,6 +77,8 @@ private slots:
     void malformedBlocksAreCarriedOverAndTheRestIsRead();
     void blockCutShortByTheOuterBraceOrTheEnd();
     void lineAfterAServerLineOpensItsBlock();
+    void gameReadsEveryServerAfterACutAndItsRepair_data();
+    void gameReadsEveryServerAfterACutAndItsRepair();
     void emptyHlversionGivesAnEmptyVersion();
     void gameSeesEveryFavouriteAfterLoadAndSave_data();
     void gameSeesEveryFavouriteAfterLoadAndSave();
@@ -364,18 +366,114 @@ void FavFileTest::lineAfterAServerLineOpensItsBlock() {
     QCOMPARE(s.malformedBlocks, 0);
     QCOMPARE(read("tempsvrs.dat"), "{\r\n" + damaged);
 
-    // Whatever the line holds, even another server line: the block then
+    // A line that does not begin with "{", even another server line, opens
+    // nothing to the game, so the block is given an opening line and then
     // reaches to the line that closes its level.
     s = splitBytes("{\r\nmy server\r\n" + good + "}\r\nlast server");
     QCOMPARE(s.favourites, ServerEntries{});
     // A server line at the file's end opens no block; it gets an empty one,
     // or it would take the favourites saved after it as its block.
     QCOMPARE(read("tempsvrs.dat"),
-             "{\r\nmy server\r\n" + good + "}\r\nlast server\r\n\t{\r\n\t}\r\n");
-    QCOMPARE(s.malformedBlocks, 2);
+             "{\r\nmy server\r\n\t{\r\n" + good + "}\r\nlast server\r\n\t{\r\n\t}\r\n");
+    QCOMPARE(s.malformedBlocks, 1);
     s = splitBytes("{\r\n" + good + "last server\r\n}\r\n");
     QCOMPARE(s.favourites, (ServerEntries{{"1.1.1.1", "1", "good"}}));
     QCOMPARE(read("tempsvrs.dat"), QByteArray("{\r\nlast server\r\n\t{\r\n\t}\r\n"));
+}
+
+void FavFileTest::gameReadsEveryServerAfterACutAndItsRepair_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qsizetype>("cutAt");
+    QTest::addColumn<QByteArrayList>("favourites");
+    QTest::addColumn<QByteArrayList>("others");
+
+    const QByteArray other1 = blockBytes({"10.0.0.7", "27015", "other 7"}, "0");
+    const QByteArray fav1 = blockBytes({"10.0.0.1", "27015", "fav 1"});
+    const QByteArray fav2 = blockBytes({"10.0.0.2", "27015", "fav 2"});
+    const QByteArray other2 = blockBytes({"10.0.0.8", "27015", "other 8"}, "0");
+    // Cut inside the first 12 bytes of the last block (another server's)
+    // and of the first favourite's: inside the TAB and the word "server",
+    // after it, and inside the block's opening line.
+    const QByteArray lastIsOther = "{\r\n" + other1 + fav1 + fav2 + other2;
+    const QByteArray firstFavourite = "{\r\n" + other1 + fav1 + fav2;
+    for (qsizetype k = 0; k <= 12; ++k) {
+        const qsizetype atOther = lastIsOther.size() - other2.size() + k;
+        QTest::addRow("last block, %lld bytes", qlonglong(k))
+            << lastIsOther.left(atOther) << atOther << QByteArrayList{"10.0.0.1", "10.0.0.2"}
+            << QByteArrayList{"10.0.0.7"};
+        const qsizetype atFavourite = 3 + other1.size() + k;
+        QTest::addRow("first favourite, %lld bytes", qlonglong(k))
+            << firstFavourite.left(atFavourite) << atFavourite << QByteArrayList{}
+            << QByteArrayList{"10.0.0.7"};
+    }
+    // Further in: a favourite cut after its favourite line is still one to
+    // the game, and so to the list; cut before it, or inside it, it is none.
+    const qsizetype flagLine = fav1.indexOf("\"favorite\"");
+    const qsizetype flagEnd = fav1.indexOf("\r\n", flagLine) + 2;
+    const QByteArray head = "{\r\n" + other1;
+    QTest::newRow("favourite cut after its favourite line")
+        << head + fav1.left(flagEnd) << head.size() + flagEnd << QByteArrayList{"10.0.0.1"}
+        << QByteArrayList{"10.0.0.7"};
+    QTest::newRow("favourite cut inside its favourite line")
+        << head + fav1.left(flagEnd - 4) << head.size() + flagEnd - 4 << QByteArrayList{}
+        << QByteArrayList{"10.0.0.7", "10.0.0.1"};
+    QTest::newRow("favourite cut after its key, before the value")
+        << head + fav1.left(flagLine + 11) << head.size() + flagLine + 11 << QByteArrayList{}
+        << QByteArrayList{"10.0.0.7", "10.0.0.1"};
+    const qsizetype versionLine = fav1.indexOf("\"hlversion\"");
+    QTest::newRow("favourite cut inside its version line")
+        << head + fav1.left(versionLine + 15) << head.size() + versionLine + 15
+        << QByteArrayList{"10.0.0.1"} << QByteArrayList{"10.0.0.7"};
+}
+
+// A killed write leaves the file cut anywhere. The repair closes it, and a
+// load and save must then give the game a file it reads whole: braces that
+// match, no piece of a line that pairs with the next, every complete
+// favourite in it.
+void FavFileTest::gameReadsEveryServerAfterACutAndItsRepair() {
+    QFETCH(QByteArray, file);
+    QFETCH(qsizetype, cutAt);
+    QFETCH(QByteArrayList, favourites);
+    QFETCH(QByteArrayList, others);
+    QCOMPARE(file.size(), cutAt);
+    write("favsvrs.dat", file);
+    const WholeCheck check = checkWhole(path("favsvrs.dat"));
+    QVERIFY(!check.whole);
+    QVERIFY(repair(path("favsvrs.dat"), check));
+
+    const SplitResult loaded = splitBytes(read("favsvrs.dat"));
+    QVERIFY(loaded.result);
+    QByteArrayList listed;
+    for (const ServerEntry &row : loaded.favourites)
+        listed.append(row.address.toLatin1());
+    QCOMPARE(listed, favourites);
+
+    QVERIFY(
+        rebuild(path("favsvrs.dat"), path("tempsvrs.dat"), loaded.favourites, loaded.saveVersion));
+    const QByteArray saved = read("favsvrs.dat");
+    const BraceReader::Reading game = BraceReader::read(saved);
+    QVERIFY(game.opened);
+    QVERIFY(game.closed);
+    QByteArrayList seenFavourites;
+    QByteArrayList seenOthers;
+    for (const BraceReader::Server &server : game.servers) {
+        if (server.isFavourite())
+            seenFavourites.append(server.address);
+        else if (!server.address.isEmpty())
+            seenOthers.append(server.address);
+    }
+    QCOMPARE(seenFavourites, favourites);
+    QCOMPARE(seenOthers, others);
+    // Nothing of a cut line stays: every line of the saved file is whole.
+    for (const QByteArray &line : linesOf(saved)) {
+        const bool whole = line.endsWith('"') || line.endsWith('{') || line.endsWith('}') ||
+                           line.endsWith("server");
+        QVERIFY2(whole, line.constData());
+    }
+
+    // The next load reads the same list.
+    const SplitResult again = splitBytes(saved);
+    QCOMPARE(again.favourites, loaded.favourites);
 }
 
 void FavFileTest::emptyHlversionGivesAnEmptyVersion() {

@@ -142,7 +142,8 @@ void FavouritesSessionTest::loadRepairsAndSplits() {
     QCOMPARE(read("loadedsvrs.dat"), loaded);
 
     // Saving what was loaded gives the game every server.
-    QVERIFY(session.save(FavouritesSession::Save::AsLoaded, listed));
+    QVERIFY(session.save(FavouritesSession::Save::AsLoaded, listed, session.checkOutsideChange())
+                .result);
     QCOMPARE(session.checkOutsideChange().change, FavFile::OutsideChange::Changed);
     session.finish();
     for (const char *name : {"tempsvrs.dat", "loadedsvrs.dat", "tallowmere.lock"})
@@ -230,7 +231,7 @@ void FavouritesSessionTest::saveAfterAnOutsideChange() {
         QCOMPARE(read("tempsvrs.dat"), "{\r\n" + other("9.9.9.9"));
         return;
     }
-    QVERIFY(session.save(how, rows));
+    QVERIFY(session.save(how, rows, check).result);
     QCOMPARE(namesForTheGame(read("favsvrs.dat")), saved);
     QCOMPARE(read("favsvrs.bak"), backupIsTheLoadedFile ? loaded : before);
 }

@@ -9,12 +9,15 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -43,6 +46,16 @@ public:
         AFolder,
         Unreadable,
         OtherMachine,
+        SameNameOtherMachine,
+        ReusedProcessId,
+        OtherUsersReusedProcessId,
+        OtherUsersReusedProcessIdInAKeepingFolder,
+        HiddenProgramHasTheProcessId,
+        EarlierBoot,
+        OtherUsersEarlierBoot,
+        OtherUsersEarlierBootInAKeepingFolder,
+        OlderCopyRunning,
+        OtherUsersRunningCopy,
     };
     Q_ENUM(Holder)
 
@@ -68,9 +81,7 @@ void writeFile(const QString &path, const QByteArray &bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// Makes the lock file look as if it was written two hours ago.
-void age(const QString &path) {
-    const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-7200);
+void setWritten(const QString &path, const QDateTime &when) {
 #ifdef Q_OS_WIN
     // A held lock is open without write sharing on Windows, so it cannot be
     // opened for writing; a handle that asks only to change its times is let
@@ -81,7 +92,7 @@ void age(const QString &path) {
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     QVERIFY2(file != INVALID_HANDLE_VALUE, qPrintable(qt_error_string()));
     // FILETIME counts 100 ns steps from 1601.
-    const quint64 ticks = quint64(longAgo.toMSecsSinceEpoch() + 11644473600000LL) * 10000;
+    const quint64 ticks = quint64(when.toMSecsSinceEpoch() + 11644473600000LL) * 10000;
     FILETIME written{DWORD(ticks & 0xFFFFFFFFu), DWORD(ticks >> 32)};
     const bool set = SetFileTime(file, nullptr, nullptr, &written);
     const int error = set ? 0 : int(GetLastError());
@@ -90,13 +101,51 @@ void age(const QString &path) {
 #else
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
 #endif
 }
 
-// Another process that takes the lock as a copy of the program does.
-std::unique_ptr<QProcess> startCopy(const QString &lockPath) {
+// Makes the lock file look as if it was written two hours ago.
+void age(const QString &path) {
+    setWritten(path, QDateTime::currentDateTime().addSecs(-7200));
+}
+
+// The lock this process writes, line by line, for a test to change what one
+// line says: the process id, the program, the machine's name, the machine's
+// id and the boot's id.
+QList<QByteArray> linesOfOwnLock(const QString &path) {
+    QList<QByteArray> lines;
+    FolderLock own;
+    if (own.take(path) == FolderLock::Outcome::Taken)
+        lines = readFile(path).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QByteArray joinLines(const QList<QByteArray> &lines) {
+    return lines.join('\n') + '\n';
+}
+
+enum class RunAs { ThisUser, OtherUser };
+
+// Another process that takes the lock as a copy of the program does, run by
+// this user or (as root) by another one.
+std::unique_ptr<QProcess> startCopy(const QString &lockPath, RunAs runAs = RunAs::ThisUser) {
     auto child = std::make_unique<QProcess>();
+#ifdef Q_OS_LINUX
+    if (runAs == RunAs::OtherUser) {
+        child->setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(AsPlainUser::kOtherUser) != 0 ||
+                ::setuid(AsPlainUser::kOtherUser) != 0)
+                ::_exit(127);
+        });
+    } else {
+        child->setChildProcessModifier([] { AsPlainUser::lowerChild(); });
+    }
+#else
+    Q_UNUSED(runAs);
+#endif
     child->start(QStringLiteral(TALLOWMERE_LOCKCHILD), {lockPath});
     if (!child->waitForStarted())
         return nullptr;
@@ -140,6 +189,38 @@ void FolderLockTest::take_data() {
     QTest::newRow("an unreadable lock") << Holder::Unreadable << O::Blocked << B::Unreadable;
     QTest::newRow("another machine's lock")
         << Holder::OtherMachine << O::Blocked << B::OtherMachine;
+    // A game folder on a drive that two machines of one name share.
+    QTest::newRow("another machine's lock, by the same name")
+        << Holder::SameNameOtherMachine << O::Blocked << B::OtherMachine;
+
+    // The process id of a copy that died is soon given to other programs,
+    // and after a restart of the machine it may belong to anything.
+    QTest::newRow("a lock whose process id another program has now")
+        << Holder::ReusedProcessId << O::Taken << B::None;
+    QTest::newRow("another user's lock whose process id another program has now")
+        << Holder::OtherUsersReusedProcessId << O::Taken << B::None;
+    QTest::newRow("another user's lock whose process id another program has now, in a folder "
+                  "that keeps its files")
+        << Holder::OtherUsersReusedProcessIdInAKeepingFolder << O::Blocked << B::CannotRemove;
+    // The system shows a player only the short name of another user's
+    // process, not the program it runs.
+    QTest::newRow("another user's lock whose process id another user's program has now")
+        << Holder::HiddenProgramHasTheProcessId << O::Taken << B::None;
+    QTest::newRow("another user's running copy, whose program this user cannot see")
+        << Holder::OtherUsersRunningCopy << O::HeldElsewhere << B::None;
+    // Its process id now belongs to a copy of this program, even this very
+    // one, that did not write it.
+    QTest::newRow("a lock from before the machine restarted")
+        << Holder::EarlierBoot << O::Taken << B::None;
+    QTest::newRow("another user's lock from before the machine restarted")
+        << Holder::OtherUsersEarlierBoot << O::Taken << B::None;
+    QTest::newRow("another user's lock from before the machine restarted, in a folder that "
+                  "keeps its files")
+        << Holder::OtherUsersEarlierBootInAKeepingFolder << O::Blocked << B::CannotRemove;
+    // A lock without a boot id, as copies built with an older Qt wrote it:
+    // its running copy keeps the folder.
+    QTest::newRow("an older copy's lock, its copy running")
+        << Holder::OlderCopyRunning << O::HeldElsewhere << B::None;
 }
 
 void FolderLockTest::take() {
@@ -148,12 +229,32 @@ void FolderLockTest::take() {
     QFETCH(FolderLock::Blocker, blocker);
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("tallowmere.lock"));
-    const bool otherUser = holder == Holder::OtherUsersKilledCopy ||
-                           holder == Holder::OtherUsersKilledCopyInAKeepingFolder;
+    // The lock file ends up another user's.
+    const bool otherUsersLock = holder == Holder::OtherUsersKilledCopy ||
+                                holder == Holder::OtherUsersKilledCopyInAKeepingFolder ||
+                                holder == Holder::OtherUsersReusedProcessId ||
+                                holder == Holder::OtherUsersReusedProcessIdInAKeepingFolder ||
+                                holder == Holder::HiddenProgramHasTheProcessId ||
+                                holder == Holder::OtherUsersEarlierBoot ||
+                                holder == Holder::OtherUsersEarlierBootInAKeepingFolder;
+    // Another user runs a process in a folder that both users may write in.
+    const bool otherUsersProcess =
+        holder == Holder::HiddenProgramHasTheProcessId || holder == Holder::OtherUsersRunningCopy;
+    const bool otherUser = otherUsersLock || otherUsersProcess;
 #ifdef Q_OS_LINUX
     if (otherUser && !AsPlainUser::isRoot())
         QSKIP("Making a lock that another user owns needs root; this test runs as a plain user.");
-    if (holder == Holder::OtherUsersKilledCopyInAKeepingFolder) {
+    if (otherUsersProcess) {
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+        QCOMPARE(
+            ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("shared"))).constData(), 0777),
+            0);
+        path = dir.filePath(QStringLiteral("shared/tallowmere.lock"));
+    }
+    if (holder == Holder::OtherUsersKilledCopyInAKeepingFolder ||
+        holder == Holder::OtherUsersReusedProcessIdInAKeepingFolder ||
+        holder == Holder::OtherUsersEarlierBootInAKeepingFolder) {
         // A shared folder where each user may remove only their own files.
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
         const QByteArray shared = QFile::encodeName(dir.filePath(QStringLiteral("shared")));
@@ -168,6 +269,9 @@ void FolderLockTest::take() {
 
     FolderLock other;
     std::unique_ptr<QProcess> copy;
+    // A process of another program, that holds no lock of the folder's.
+    std::unique_ptr<QProcess> stranger;
+    QString expectedHost = QStringLiteral("another-computer");
     switch (holder) {
     case Holder::Nobody:
         break;
@@ -193,15 +297,57 @@ void FolderLockTest::take() {
             QVERIFY(QFile::exists(path));
             copy.reset();
         }
-#ifdef Q_OS_LINUX
-        if (otherUser) {
-            const QByteArray name = QFile::encodeName(path);
-            QCOMPARE(::chown(name.constData(), AsPlainUser::kOtherUser, AsPlainUser::kOtherUser),
-                     0);
-            QCOMPARE(::chmod(name.constData(), 0644), 0);
-        }
+        break;
+    case Holder::OtherUsersRunningCopy:
+        copy = startCopy(path, RunAs::OtherUser);
+        QVERIFY(copy);
+        break;
+    case Holder::ReusedProcessId:
+    case Holder::OtherUsersReusedProcessId:
+    case Holder::OtherUsersReusedProcessIdInAKeepingFolder:
+    case Holder::HiddenProgramHasTheProcessId: {
+        // Any program but the one the lock names will do; this helper is at
+        // hand on every system. Its own lock lies elsewhere.
+        stranger = startCopy(QFileInfo(path).dir().filePath(QStringLiteral("stranger.lock")),
+                             holder == Holder::HiddenProgramHasTheProcessId ? RunAs::OtherUser
+                                                                            : RunAs::ThisUser);
+        QVERIFY(stranger);
+        QList<QByteArray> lines = linesOfOwnLock(dir.filePath(QStringLiteral("own.lock")));
+        QCOMPARE(lines.size(), 5);
+        lines[0] = QByteArray::number(stranger->processId());
+        writeFile(path, joinLines(lines));
+        break;
+    }
+    case Holder::EarlierBoot:
+    case Holder::OtherUsersEarlierBoot:
+    case Holder::OtherUsersEarlierBootInAKeepingFolder: {
+        // Everything but the boot says that this running process wrote it.
+        QList<QByteArray> lines = linesOfOwnLock(dir.filePath(QStringLiteral("own.lock")));
+        QCOMPARE(lines.size(), 5);
+        lines[4] = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        writeFile(path, joinLines(lines));
+#ifdef Q_OS_WIN
+        // Windows has no boot id to record: the lock's time tells.
+        setWritten(path, QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
 #endif
         break;
+    }
+    case Holder::OlderCopyRunning: {
+        QList<QByteArray> lines = linesOfOwnLock(dir.filePath(QStringLiteral("own.lock")));
+        QCOMPARE(lines.size(), 5);
+        writeFile(path, joinLines(lines.first(3)));
+        break;
+    }
+    case Holder::SameNameOtherMachine: {
+        if (QSysInfo::machineUniqueId().isEmpty())
+            QSKIP("This system gives no machine id to tell two machines of one name apart.");
+        QList<QByteArray> lines = linesOfOwnLock(dir.filePath(QStringLiteral("own.lock")));
+        QCOMPARE(lines.size(), 5);
+        lines[3] = QUuid::createUuid().toByteArray(QUuid::Id128);
+        writeFile(path, joinLines(lines));
+        expectedHost = QString::fromUtf8(lines[2]);
+        break;
+    }
     case Holder::AFolder:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("tallowmere.lock")));
         break;
@@ -230,6 +376,20 @@ void FolderLockTest::take() {
         path = dir.filePath(QStringLiteral("gone/tallowmere.lock"));
         break;
     }
+#ifdef Q_OS_LINUX
+    if (otherUsersLock) {
+        const QByteArray name = QFile::encodeName(path);
+        QCOMPARE(::chown(name.constData(), AsPlainUser::kOtherUser, AsPlainUser::kOtherUser), 0);
+        QCOMPARE(::chmod(name.constData(), 0644), 0);
+    }
+    if (otherUsersProcess) {
+        // The rows are about a player who cannot see which program another
+        // user's process runs.
+        const AsPlainUser player;
+        const qint64 pid = (copy ? copy : stranger)->processId();
+        QVERIFY(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).isEmpty());
+    }
+#endif
     const QByteArray before = readFile(path);
 
     FolderLock lock;
@@ -243,17 +403,22 @@ void FolderLockTest::take() {
     if (expected == FolderLock::Outcome::Blocked) {
         QCOMPARE(lock.blocker(), blocker);
         if (blocker == FolderLock::Blocker::OtherMachine)
-            QCOMPARE(lock.blockerHost(), QStringLiteral("another-computer"));
+            QCOMPARE(lock.blockerHost(), expectedHost);
         // What is in the way stays exactly as it was, for the player to judge.
         QVERIFY(QFileInfo::exists(path));
         QCOMPARE(readFile(path), before);
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".rmlock")));
     }
     if (expected == FolderLock::Outcome::Taken) {
-        // The file now names this process, which a later copy checks.
+        // The file now names this process, which a later copy checks, and
+        // this boot, which a copy after a restart checks (Windows has no
+        // boot id: there Qt writes an empty line).
         qint64 pid = 0;
         QVERIFY(QLockFile(path).getLockInfo(&pid, nullptr, nullptr));
         QCOMPARE(pid, QCoreApplication::applicationPid());
+        const QList<QByteArray> lines = readFile(path).split('\n');
+        QVERIFY(lines.size() > 4);
+        QCOMPARE(lines[4], QSysInfo::bootUniqueId());
         lock.release();
         QVERIFY(!QFile::exists(path));
     } else if (expected == FolderLock::Outcome::HeldElsewhere) {
@@ -266,6 +431,11 @@ void FolderLockTest::take() {
         QVERIFY(copy->waitForFinished());
         QCOMPARE(copy->exitCode(), 0);
         QVERIFY(!QFile::exists(path));
+    }
+    if (stranger) {
+        stranger->closeWriteChannel();
+        QVERIFY(stranger->waitForFinished());
+        QCOMPARE(stranger->exitCode(), 0);
     }
 }
 

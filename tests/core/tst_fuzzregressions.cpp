@@ -32,10 +32,9 @@ QByteArray favourite(const char *address, const char *name) {
         {QString::fromLatin1(address), QStringLiteral("27015"), QString::fromLatin1(name)}, "1");
 }
 
-// The first 20 lines of a favourite block, as a crash in the middle of a
-// write leaves them.
-QByteArray cutShortFavourite() {
-    const QByteArray whole = favourite("10.0.0.9", "cut short");
+// The first 20 lines of a block, as a crash in the middle of a write leaves
+// them: past its favourite line, short of its version.
+QByteArray cutShort(const QByteArray &whole) {
     qsizetype end = 0;
     for (int line = 0; line < 20; ++line)
         end = whole.indexOf("\r\n", end) + 2;
@@ -59,7 +58,8 @@ void FuzzRegressionsTest::savedFavouritesComeBackAtTheNextLoad_data() {
     const QByteArray first = favourite("10.0.0.1", "first");
     const QByteArray second = favourite("10.0.0.2", "second");
     const ServerEntries both{{"10.0.0.1", "27015", "first"}, {"10.0.0.2", "27015", "second"}};
-    const QByteArray cut = cutShortFavourite();
+    const QByteArray cut = cutShort(blockBytes({"10.0.0.9", "27015", "cut short"}, "0"));
+    const QByteArray cutFavourite = cutShort(favourite("10.0.0.8", "cut favourite"));
 
     // A crash cut the file inside a block and the load's repair appended "}".
     QTest::newRow("block cut short, then repaired") << "{\r\n" + first + second + cut + "}\r\n"
@@ -67,24 +67,29 @@ void FuzzRegressionsTest::savedFavouritesComeBackAtTheNextLoad_data() {
     QTest::newRow("end of the file inside a block")
         << "{\r\n" + first + cut << ServerEntries{{"10.0.0.1", "27015", "first"}}
         << "{\r\n" + cut + "\t}\r\n";
+    // The game reads a favourite cut short as a favourite, so the list shows
+    // it and the save writes it whole.
+    QTest::newRow("favourite cut short, then repaired")
+        << "{\r\n" + first + cutFavourite + "}\r\n"
+        << ServerEntries{{"10.0.0.1", "27015", "first"}, {"10.0.0.8", "27015", "cut favourite"}}
+        << QByteArray("{\r\n");
     const QByteArray openSubBlock =
         "\tserver\r\n\t{\r\n\t\tplayers\r\n\t\t{\r\n\t\t\t\"name\" \"x\"\r\n";
     QTest::newRow("sub-block left open") << "{\r\n" + first + openSubBlock + "}\r\n"
                                          << ServerEntries{{"10.0.0.1", "27015", "first"}}
                                          << "{\r\n" + openSubBlock + "\t\t}\r\n\t}\r\n";
-    // The line after a server line opens its block whatever it holds, as
-    // the game reads it: here a line "}" or a favourite's server line. The
-    // block then takes in what follows up to the end of its level; it is
-    // closed where the file was, and nothing in it turns into a favourite at
-    // the next load.
+    // A server line whose next line does not open a block is given an
+    // opening line, so the level that the file closes after it is its own
+    // and not the list's. A line "}" then closes it at once; a favourite's
+    // server line is taken into it up to the end of its level, and nothing
+    // in it turns into a favourite at the next load.
     QTest::newRow("server line followed by a line \"}\"")
         << "{\r\nmy server\r\n}\r\n\t{\r\n" + first + second + "}\r\n"
-        << ServerEntries{}
-        << "{\r\nmy server\r\n}\r\n\t{\r\n" + first + second + "\t\t}\r\n\t}\r\n";
+        << both << QByteArray("{\r\nmy server\r\n\t{\r\n}\r\n\t{\r\n\t}\r\n");
     QTest::newRow("server line followed by a favourite")
         << "{\r\nmy server\r\n" + first + "\t{\r\n" + second + "}\r\n"
         << ServerEntries{}
-        << "{\r\nmy server\r\n" + first + "\t{\r\n" + second + "\t\t}\r\n\t}\r\n";
+        << "{\r\nmy server\r\n\t{\r\n" + first + "\t{\r\n" + second + "\t\t}\r\n\t}\r\n";
 }
 
 void FuzzRegressionsTest::savedFavouritesComeBackAtTheNextLoad() {

@@ -4,6 +4,7 @@
 // server (or anyone else) may send back. The packets are built here byte by
 // byte from the protocols' descriptions, not with the code under test.
 
+#include "core/status/replytext.h"
 #include "core/status/statuspackets.h"
 
 #include <QTest>
@@ -361,7 +362,7 @@ void StatusReplyTest::parse_data() {
         << QByteArray(infoUpToVersion("a\xc0\xaf"))
         << infoFields(QString::fromUtf8("a\xc3\x80\xc2\xaf"));
     QTest::newRow("I: long name cut") << QByteArray(infoUpToVersion(QByteArray(5000, 'x')))
-                                      << infoFields(QString(StatusPackets::kMaxTextLength, u'x'));
+                                      << infoFields(QString(ReplyText::kMaxLength, u'x'));
     QTest::newRow("I: cut short in the version")
         << QByteArray(infoUpToVersion()).chopped(1) << rejected(Fault::CutShort);
     QTest::newRow("I: nothing after the type")
@@ -547,7 +548,7 @@ void StatusReplyTest::parseInfoString_data() {
     {
         StatusReply r;
         r.kind = Kind::InfoString;
-        r.name = QString(StatusPackets::kMaxTextLength, u'x');
+        r.name = QString(ReplyText::kMaxLength, u'x');
         r.map = QString::fromUtf8("Caf\xc3\xa9");
         QTest::newRow("values capped and decoded as every text")
             << QByteArray(infoString("\\hostname\\" + QByteArray(5000, 'x') + "\\map\\Caf\xe9"))
@@ -737,7 +738,7 @@ void StatusReplyTest::decodeText_data() {
 void StatusReplyTest::decodeText() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    QCOMPARE(StatusPackets::decodeText(bytes), text);
+    QCOMPARE(ReplyText::decode(bytes), text);
 }
 
 QTEST_APPLESS_MAIN(StatusReplyTest)

@@ -112,10 +112,13 @@ inline Reading read(QByteArrayView bytes) {
         }
         inText = Detail::opensAText(line);
         const QByteArray bare = Detail::trimmedStart(line);
-        if (serverLevel == 0 && line.endsWith("server") && i + 1 < lines.size()) {
-            // The line after a server line opens its block, whatever it
-            // holds. Only the blocks one level inside the list are servers
-            // of the list; others are matched for their braces alone.
+        if (serverLevel == 0 && line.endsWith("server") && i + 1 < lines.size() &&
+            Detail::trimmedStart(lines[i + 1]).startsWith('{')) {
+            // The "{" after a server line opens its block, even on a damaged
+            // line that holds more. A server line followed by anything else
+            // opens nothing, and a "}" after it closes the level around it.
+            // Only the blocks one level inside the list are servers of the
+            // list; others are matched for their braces alone.
             ++i;
             inText = Detail::opensAText(lines[i]);
             serverLevel = depth;

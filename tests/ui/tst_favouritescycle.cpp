@@ -90,6 +90,10 @@ private slots:
     void copyThatWasKilledDoesNotBlockTheNextStart();
     void folderWithoutRoomForALockStillLoadsAsBefore();
     void lockThatCannotBeJudgedIsNamedAndNothingIsTouched();
+    void fileChangedWhileAQuestionIsOpenIsAskedAbout_data();
+    void fileChangedWhileAQuestionIsOpenIsAskedAbout();
+    void backupIsNotTakenFromAnEditedCopy();
+    void scratchFilesLeftBehindAreNamed();
     void outsideChangeAsksToMergeReplaceOrGoBack_data();
     void outsideChangeAsksToMergeReplaceOrGoBack();
     void sameBytesWrittenAgainAreSavedWithoutAQuestion();
@@ -502,6 +506,134 @@ void FavouritesCycleTest::lockThatCannotBeJudgedIsNamedAndNothingIsTouched() {
     QVERIFY(!game.exists("tempsvrs.dat"));
     QVERIFY(!game.exists("undofile.fud"));
     QVERIFY(QFileInfo(game.file("tallowmere.lock")).isDir());
+}
+
+void FavouritesCycleTest::fileChangedWhileAQuestionIsOpenIsAskedAbout_data() {
+    QTest::addColumn<QByteArrayList>("files");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QString>("saved");
+    // What the game writes before close and then while each question is
+    // open: "cut" is its whole file cut short inside a block, "whole" and
+    // "whole2" its whole files, "loaded" the file as it was loaded.
+    QTest::newRow("whole after damaged")
+        << QByteArrayList{"cut", "whole"} << QStringList{"damaged", "changed"} << "merged whole";
+    QTest::newRow("cut after whole")
+        << QByteArrayList{"whole", "cut"} << QStringList{"changed", "damaged"} << "as loaded";
+    QTest::newRow("changed again after changed")
+        << QByteArrayList{"whole", "whole2"} << QStringList{"changed", "changed"}
+        << "merged whole2";
+}
+
+// The game can finish or begin a write while the player reads a question at
+// close. The answer is only for the file it was asked about: the file is
+// checked again, and when it is no longer that file the question is asked
+// again for what it is now. Nothing is merged from, or kept as the backup,
+// but the file just checked.
+void FavouritesCycleTest::fileChangedWhileAQuestionIsOpenIsAskedAbout() {
+    QFETCH(QByteArrayList, files);
+    QFETCH(QStringList, asked);
+    QFETCH(QString, saved);
+    const ServerEntry kC{"10.0.0.3", "27017", "Charlie"};
+    const ServerEntry kD{"10.0.0.4", "27018", "Delta"};
+    const QByteArray other9 = TestGameFolder::otherBlock("9.9.9.9");
+    const QByteArray other8 = TestGameFolder::otherBlock("8.8.8.8");
+    const QByteArray other7 = TestGameFolder::otherBlock("7.7.7.7");
+    MainWindowFixture f;
+    const QByteArray loaded = favsWith(other9 + TestGameFolder::favouriteBlock(kA));
+    f.folder.write("favsvrs.dat", loaded);
+    f.load();
+    f.window->model()->appendEntry(kB);
+
+    const QByteArray whole = favsWith(other9 + other8 + TestGameFolder::favouriteBlock(kA) +
+                                      TestGameFolder::favouriteBlock(kC));
+    const QByteArray whole2 = favsWith(other9 + other7 + TestGameFolder::favouriteBlock(kA) +
+                                       TestGameFolder::favouriteBlock(kD));
+    const QByteArray cut = whole.left(700);
+    const QHash<QByteArray, QByteArray> bytes{{"cut", cut}, {"whole", whole}, {"whole2", whole2}};
+    f.folder.write("favsvrs.dat", bytes[files[0]]);
+    int written = 1;
+    f.dialogs->onMessage = [&](const ScriptedDialogs::Shown &) {
+        // The save question is the first; each question after it sees the
+        // game write the next file while it is open.
+        if (f.dialogs->shown.size() >= 2 && written < files.size())
+            f.folder.write("favsvrs.dat", bytes[files[written++]]);
+    };
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
+    for (int i = 0; i < asked.size(); ++i)
+        f.dialogs->answers.enqueue(QMessageBox::Yes);
+    QVERIFY(f.window->close());
+
+    QStringList seen;
+    for (qsizetype i = 1; i < f.dialogs->shown.size(); ++i) {
+        const QString &text = f.dialogs->shown[i].text;
+        seen.append(text.contains("has been changed by another program") ? "changed"
+                    : text.contains("is damaged")                        ? "damaged"
+                                                                         : text);
+        // Asked again, the question says why.
+        QCOMPARE(text.startsWith("favsvrs.dat changed again"), i > 1);
+    }
+    QCOMPARE(seen, asked);
+
+    const QByteArray last = bytes[files.last()];
+    if (saved == "as loaded") {
+        QCOMPARE(f.folder.read("favsvrs.dat"),
+                 favsWith(other9 + TestGameFolder::favouriteBlock(kA) +
+                          TestGameFolder::favouriteBlock(kB)));
+        // The cut file is not the backup: the file as loaded is.
+        QCOMPARE(f.folder.read("favsvrs.bak"), loaded);
+    } else {
+        const QByteArray added = saved == "merged whole" ? other8 : other7;
+        const ServerEntry favourite = saved == "merged whole" ? kC : kD;
+        QCOMPARE(f.folder.read("favsvrs.dat"),
+                 favsWith(other9 + added + TestGameFolder::favouriteBlock(kA) +
+                          TestGameFolder::favouriteBlock(kB) +
+                          TestGameFolder::favouriteBlock(favourite)));
+        QCOMPARE(f.folder.read("favsvrs.bak"), last);
+    }
+    for (const char *scratch : {"tempsvrs.dat", "loadedsvrs.dat", "undofile.fud"})
+        QVERIFY2(!f.folder.exists(scratch), scratch);
+}
+
+// favsvrs.bak after a damaged file is the copy made at load. When another
+// program edited that copy, it is not the file as loaded: the old backup is
+// kept, the list is saved, and the player is told.
+void FavouritesCycleTest::backupIsNotTakenFromAnEditedCopy() {
+    MainWindowFixture f;
+    const QByteArray loaded = favsWith(TestGameFolder::favouriteBlock(kA));
+    f.folder.write("favsvrs.dat", loaded);
+    f.folder.write("favsvrs.bak", "an older backup\r\n");
+    f.load();
+    f.folder.write("loadedsvrs.dat", "edited by another program\r\n");
+    f.folder.write("favsvrs.dat", loaded.left(100));
+
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
+    f.dialogs->answers.enqueue(QMessageBox::Yes);
+    QVERIFY(f.window->close());
+    QCOMPARE(f.folder.read("favsvrs.bak"), QByteArray("an older backup\r\n"));
+    QCOMPARE(f.folder.read("favsvrs.dat"), loaded);
+    QCOMPARE(f.dialogs->shown.size(), 3);
+    QVERIFY2(f.dialogs->shown[2].text.contains("favsvrs.bak was left as it was"),
+             qPrintable(f.dialogs->shown[2].text));
+}
+
+// A scratch file that cannot be removed at close (here a folder has taken
+// its name) is named, so the player knows what is left in the game folder;
+// the others go as usual.
+void FavouritesCycleTest::scratchFilesLeftBehindAreNamed() {
+    MainWindowFixture f;
+    f.folder.write("favsvrs.dat", favsWith(TestGameFolder::favouriteBlock(kA)));
+    f.load();
+    QVERIFY(QFile::remove(f.folder.file("undofile.fud")));
+    QVERIFY(QDir(f.folder.path()).mkpath("undofile.fud/inside"));
+    f.dialogs->answers.enqueue(QMessageBox::No);
+    QVERIFY(f.window->close());
+    QCOMPARE(f.dialogs->shown.size(), 2);
+    const QString said = f.dialogs->shown[1].text;
+    QVERIFY2(said.contains(QDir::toNativeSeparators(f.folder.file("undofile.fud"))),
+             qPrintable(said));
+    QVERIFY2(!said.contains("tempsvrs.dat"), qPrintable(said));
+    QVERIFY(!f.folder.exists("tempsvrs.dat"));
+    QVERIFY(!f.folder.exists("loadedsvrs.dat"));
 }
 
 void FavouritesCycleTest::outsideChangeAsksToMergeReplaceOrGoBack_data() {

@@ -266,6 +266,21 @@ void ListFilesTest::cancelAndUnreadableFilesEndQuietly() {
     QCOMPARE(f.rows(), ServerEntries{kA});
     QVERIFY(!f.window->undoafier()->isEnabled());
     QVERIFY(!f.window->isBusy());
+
+    // A file there that cannot be opened (here a folder of that name, which
+    // no user can read as a file) says which and why, and changes nothing.
+    f.dialogs->clear();
+    QVERIFY(QDir(f.folder.path()).mkdir("folder.fsv"));
+    f.dialogs->files.enqueue(f.folder.file("folder.fsv"));
+    f.window->importer()->trigger();
+    QCOMPARE(f.dialogs->shown.size(), 1);
+    const QString said = f.dialogs->shown[0].text;
+    QVERIFY2(said.startsWith("The list could not be imported.") &&
+                 said.contains(QDir::toNativeSeparators(f.folder.file("folder.fsv"))),
+             qPrintable(said));
+    QCOMPARE(f.rows(), ServerEntries{kA});
+    QVERIFY(!f.window->undoafier()->isEnabled());
+    QVERIFY(!f.window->isBusy());
 }
 
 void ListFilesTest::failedExportLeavesTheOldFile() {

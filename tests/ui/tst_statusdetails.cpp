@@ -20,6 +20,8 @@
 #include "ui/status/statustablemodel.h"
 #include "ui/status/statuswindow.h"
 
+#include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -62,8 +64,15 @@ struct DetailsFixture {
     std::vector<std::unique_ptr<TestStatusServer>> servers;
     std::unique_ptr<FakeStatusClock> detailsClock;
     std::unique_ptr<StatusWindow> window;
+    // Qt's own checks of every model the window shows, run at each change
+    // the tests make: the list, the results over it, the players and rules,
+    // and the sorting proxies in front of them.
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
 
-    ~DetailsFixture() { window.reset(); }
+    ~DetailsFixture() {
+        testers.clear();
+        window.reset();
+    }
 
     ServerEntry serverRow(Behaviour behaviour, const QString &name = QStringLiteral("Server"),
                           const TestStatusServer::Details &details = {}) {
@@ -87,6 +96,16 @@ struct DetailsFixture {
         window->client().setPacing(quickPacing());
         if (!detailsOnTheFakeClock)
             pane()->client().setPacing(quickDetailsPacing());
+        for (QAbstractItemModel *model :
+             {static_cast<QAbstractItemModel *>(main.window->model()),
+              static_cast<QAbstractItemModel *>(window->model()),
+              static_cast<QAbstractItemModel *>(window->sorted()),
+              static_cast<QAbstractItemModel *>(pane()->playersModel()),
+              static_cast<QAbstractItemModel *>(pane()->rulesModel()),
+              pane()->playersView()->model(), pane()->rulesView()->model()}) {
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        }
     }
 
     bool checkAndWait() {
@@ -262,6 +281,10 @@ void StatusDetailsTest::whatThePaneSays() {
         expected = line.arg(time.captured());
     }
     QCOMPARE(f.line(), expected);
+    // A screen reader hears the line itself, whatever it says.
+    QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(f.pane()->line());
+    QVERIFY(heard);
+    QCOMPARE(heard->text(QAccessible::Name), expected);
     QCOMPARE(f.pane()->playersModel()->rowCount(), players);
     QCOMPARE(f.pane()->rulesModel()->rowCount(), rules);
     QCOMPARE(f.detailsRequests() > 0, asked);
@@ -286,17 +309,28 @@ void StatusDetailsTest::oneServerAtATime() {
     QTest::qWait(50);
     QCOMPARE(f.servers[0]->detailsRequests(), 2);
     QCOMPARE(f.servers[1]->detailsRequests(), 4);
+    const int players = f.pane()->playersModel()->rowCount();
+    const int rules = f.pane()->rulesModel()->rowCount();
+    QVERIFY(players + rules > 0);
     // Selecting it again, or the list changing around it, asks nothing.
-    f.select({0, 1});
     f.select({1});
     f.main.window->model()->renameEntry(2, QStringLiteral("Renamed"));
     QTest::qWait(50);
     QCOMPARE(f.servers[1]->detailsRequests(), 4);
-    // Several rows selected: no server is asked.
+    // Several rows selected: no server is asked, and the lists go.
     f.select({0, 1});
     f.detailsClock->advanceMs(5000);
     QTest::qWait(50);
     QCOMPARE(f.detailsRequests(), 6);
+    QVERIFY2(f.line().startsWith("2 servers are selected"), qPrintable(f.line()));
+    QCOMPARE(f.pane()->playersModel()->rowCount() + f.pane()->rulesModel()->rowCount(), 0);
+    // Back to the one server: its players and rules come back, asked again,
+    // and the line says when they were read.
+    f.select({1});
+    QTRY_VERIFY2(kReadAt.match(f.line()).hasMatch(), qPrintable(f.line()));
+    QCOMPARE(f.servers[1]->detailsRequests(), 8);
+    QCOMPARE(f.pane()->playersModel()->rowCount(), players);
+    QCOMPARE(f.pane()->rulesModel()->rowCount(), rules);
 }
 
 void StatusDetailsTest::checkAgainAndF5AskAgain() {

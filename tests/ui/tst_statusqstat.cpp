@@ -20,6 +20,7 @@
 // out a server's rule named like one it makes up itself (sv_password), so
 // the rules given here are named otherwise.
 
+#include "core/status/replytext.h"
 #include "core/status/statuspackets.h"
 #include "ui/status/detailsclient.h"
 
@@ -383,8 +384,8 @@ void StatusQStatTest::qstatReadsThePlayersAndRulesWeRead() {
         // QStat gives the name's bytes as they came (-nnx -raw); they are
         // decoded as every reply's text is.
         qstatPlayers << QStringLiteral("%1|%2|%3")
-                            .arg(StatusPackets::replyText(fields[0]),
-                                 QString::fromLatin1(fields[1]), QString::fromLatin1(fields[2]));
+                            .arg(ReplyText::kept(fields[0]), QString::fromLatin1(fields[1]),
+                                 QString::fromLatin1(fields[2]));
     }
     // QStat lists the players of an A2S reply last first.
     ourPlayers.sort();
@@ -401,8 +402,8 @@ void StatusQStatTest::qstatReadsThePlayersAndRulesWeRead() {
     for (qsizetype i = 0; i < ours.rules.size(); ++i) {
         const qsizetype equals = tail[i].indexOf('=');
         QVERIFY2(equals > 0, tail[i].constData());
-        QCOMPARE(ours.rules[i].name, StatusPackets::replyText(tail[i].left(equals)));
-        QCOMPARE(ours.rules[i].value, StatusPackets::replyText(tail[i].mid(equals + 1)));
+        QCOMPARE(ours.rules[i].name, ReplyText::kept(tail[i].left(equals)));
+        QCOMPARE(ours.rules[i].value, ReplyText::kept(tail[i].mid(equals + 1)));
     }
     QCOMPARE(ours.rules.first().name, QStringLiteral("mp_timelimit"));
     QCOMPARE(ours.rules[2].value, QString::fromUtf8("Caf\xc3\xa9 = caf\xc3\xa9"));

@@ -31,12 +31,24 @@ bool isBraceLine(QByteArrayView line, char brace) {
     return !line.isEmpty() && line.back() == brace && withoutLeadingBlanks(line).size() == 1;
 }
 
-// A line with an odd number of quotes ends inside a quoted text. The game
-// reads a quoted text up to the next quote, across line ends, so such a line
-// puts every line after it out of step: the favourites saved after it are
-// lost to the game.
-bool endsInsideAText(QByteArrayView line) {
-    return std::count(line.begin(), line.end(), '"') % 2 != 0;
+// Whether the line is what a write cut off inside a server line leaves: the
+// indentation and the start of the word, at most. Between blocks the game
+// would take those letters for a key and pair them with the next block's
+// "server", losing that block.
+bool isStartOfAServerLine(QByteArrayView line) {
+    const QByteArrayView bare = withoutLeadingBlanks(line);
+    return !line.isEmpty() && bare.size() < 6 && QByteArrayView("server").startsWith(bare);
+}
+
+// Whether the last line of a block cut short is only the part of a line that
+// the interrupted write got to. Whole lines of a block are braces or a key
+// and its value, each in quotes; anything less would pair with the closing
+// lines written after it, or (with a quote left open) swallow them.
+bool isCutOffLine(QByteArrayView line) {
+    if (isBraceLine(line, '{') || isBraceLine(line, '}'))
+        return false;
+    const auto quotes = std::count(line.begin(), line.end(), '"');
+    return quotes < 4 || quotes % 2 != 0 || !line.endsWith('"');
 }
 
 // Lines with one step of push-back, for re-reading a line that turned out
@@ -75,6 +87,13 @@ public:
 
     // A line between blocks.
     void betweenBlocks(QByteArrayView line, LineSource &source) {
+        if (isStartOfAServerLine(line)) {
+            // Such a line is a cut only where nothing follows it but the
+            // file's end (and the "}" that the repair put there); it waits
+            // until something is written after it.
+            m_cutCandidates.append(line.toByteArray());
+            return;
+        }
         if (line == "}") {
             // The file's own closing brace is written again at save, after
             // the favourites; one that is not the last line would end the
@@ -88,7 +107,7 @@ public:
         }
         if (isBraceLine(line, '{')) {
             // A first line "{" is the list's own opening line.
-            if (!(m_written == 0 && line == "{"))
+            if (!(m_written == 0 && m_cutCandidates.isEmpty() && line == "{"))
                 ++m_level;
         } else if (isBraceLine(line, '}')) {
             // At the list's own level it would end the list, as the closing
@@ -102,15 +121,18 @@ public:
     // A whole block, each line ended by CR LF.
     void block(QByteArrayView bytes) {
         startList(false);
+        writeCandidates();
         m_out.writeRaw(bytes);
         ++m_written;
     }
     void write(QByteArrayView line) {
-        startList(line == "{");
+        startList(line == "{" && m_cutCandidates.isEmpty());
+        writeCandidates();
         m_out.writeLine(line);
         ++m_written;
     }
     void finish() {
+        m_cutCandidates.clear();
         for (; m_level > 1; --m_level)
             m_out.writeLine(QByteArray(m_level - 1, '\t') + '}');
         startList(false);
@@ -124,8 +146,17 @@ private:
         }
     }
 
+    void writeCandidates() {
+        for (const QByteArray &line : std::as_const(m_cutCandidates)) {
+            m_out.writeLine(line);
+            ++m_written;
+        }
+        m_cutCandidates.clear();
+    }
+
     LineWriter &m_out;
     bool m_openingBrace;
+    QByteArrayList m_cutCandidates;
     qsizetype m_written = 0;
     int m_level = 1;
 };
@@ -168,6 +199,39 @@ private:
     std::size_t m_used = 0;
     std::vector<std::size_t> m_starts;
 };
+
+// Whether the block has its favourite line and that line's value is 1.
+bool isFavouriteFlag(const BlockLines &block) {
+    if (block.size() <= FavFile::kFavoriteLine)
+        return false;
+    const QByteArrayView flag = block.line(FavFile::kFavoriteLine);
+    return flag.size() >= 2 && flag[flag.size() - 2] == '1';
+}
+
+// Adds the favourite whose block this is to the list, when its lines are
+// long enough to cut the server from. The version is taken from the block
+// where it has one (a block cut short may not).
+bool readFavourite(const BlockLines &block, FavFile::SplitResult &split, bool &versionRead,
+                   QByteArray &versionBytes) {
+    using namespace FavFile;
+    if (block.line(kAddressLine).size() < 14 || block.line(kPortLine).size() < 11 ||
+        block.line(kNameLine).size() < 11)
+        return false;
+    split.favourites.append({CodePage::decode(cutValue(block.line(kAddressLine), 14)),
+                             CodePage::decode(cutValue(block.line(kPortLine), 11)),
+                             CodePage::decode(cutValue(block.line(kNameLine), 11))});
+    if (block.size() <= kVersionLine)
+        return true;
+    // Every favourite carries the version; it is read again only where it
+    // changes.
+    const QByteArrayView version = cutValue(block.line(kVersionLine), 16);
+    if (!versionRead || version != versionBytes) {
+        versionRead = true;
+        versionBytes = version.toByteArray();
+        split.saveVersion = CodePage::decode(version);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -246,14 +310,15 @@ SplitResult splitLines(LineReader &in, LineWriter &out, const QString &initialVe
 
         block.clear();
         block.append(line);
-        // The line after a server line opens its block, whatever it holds: a
-        // damaged opening line must not leave the block's closing line loose
-        // between blocks, where it would end the list. Only the file's end
-        // leaves a server line without a block.
+        // The game opens a server's block at the "{" after its server line.
+        // A damaged opening line that still begins with it opens the block;
+        // one that does not (a cut left only its TAB, a line lost) gets an
+        // opening line of its own, or the block's closing line would end
+        // the list for the game. Only the file's end leaves a server line
+        // without a block.
         QByteArrayView opening;
         bool hasOpening = source.next(opening);
-        const bool openingIsBrace = hasOpening && opening == "}";
-        if (openingIsBrace && source.atEnd()) {
+        if (hasOpening && opening == "}" && source.atEnd()) {
             source.pushBack("}");
             hasOpening = false;
         }
@@ -267,7 +332,12 @@ SplitResult splitLines(LineReader &in, LineWriter &out, const QString &initialVe
             continue;
         }
         // (atEnd() may have moved the line that `opening` points to.)
-        block.append(openingIsBrace ? QByteArrayView("}") : opening);
+        if (withoutLeadingBlanks(opening).startsWith('{') && opening != "}") {
+            block.append(opening);
+        } else {
+            block.append("\t{");
+            source.pushBack(opening == "}" ? QByteArrayView("}") : opening);
+        }
 
         // The block ends at the line that closes the level its opening line
         // opened, so sub-blocks inside a server block stay inside it.
@@ -299,44 +369,45 @@ SplitResult splitLines(LineReader &in, LineWriter &out, const QString &initialVe
             }
         }
 
-        const qsizetype closing = block.size() - 1;
-        if (!closed || closing <= kFavoriteLine) {
-            ++split.malformedBlocks;
-            // A block cut short inside a value: its last line is the part of
-            // a line that the interrupted write got to, and left as it is it
-            // would swallow the closing lines below.
-            if (!closed && block.size() > 2 && endsInsideAText(block.line(block.size() - 1)))
+        if (!closed) {
+            // A block cut short: its last line is the part of a line that the
+            // interrupted write got to, and left as it is it would pair with
+            // (or, inside a quote, swallow) the closing lines below.
+            if (block.size() > 2 && isCutOffLine(block.line(block.size() - 1)))
                 block.dropLast();
+            // A favourite cut short is still a favourite to the game, so it
+            // is one in the list too, saved whole from there; one whose
+            // server the list cannot read goes with the cut, rather than be
+            // a favourite the player can neither see nor remove.
+            if (isFavouriteFlag(block)) {
+                if (readFavourite(block, split, versionRead, versionBytes))
+                    continue;
+                ++split.malformedBlocks;
+                continue;
+            }
+            ++split.malformedBlocks;
             // A block left open would take in everything the save puts after
             // it, the favourites included, at the next load and in the game
             // alike: the levels it opened are closed after it.
-            for (; !closed && depth > 0; --depth)
+            for (; depth > 0; --depth)
                 block.append(QByteArray(depth, '\t') + '}');
             carried.block(block.all());
             continue;
         }
-        const QByteArrayView flagLine = block.line(kFavoriteLine);
-        const bool favourite = flagLine.size() >= 2 && flagLine[flagLine.size() - 2] == '1';
-        if (!favourite) {
-            carried.block(block.all());
-            continue;
-        }
-        if (closing <= kVersionLine || block.line(kAddressLine).size() < 14 ||
-            block.line(kPortLine).size() < 11 || block.line(kNameLine).size() < 11) {
+        const qsizetype closing = block.size() - 1;
+        if (closing <= kFavoriteLine) {
             ++split.malformedBlocks;
             carried.block(block.all());
             continue;
         }
-        split.favourites.append({CodePage::decode(cutValue(block.line(kAddressLine), 14)),
-                                 CodePage::decode(cutValue(block.line(kPortLine), 11)),
-                                 CodePage::decode(cutValue(block.line(kNameLine), 11))});
-        // Every favourite carries the version; it is read again only where
-        // it changes.
-        const QByteArrayView version = cutValue(block.line(kVersionLine), 16);
-        if (!versionRead || version != versionBytes) {
-            versionRead = true;
-            versionBytes = version.toByteArray();
-            split.saveVersion = CodePage::decode(version);
+        if (!isFavouriteFlag(block)) {
+            carried.block(block.all());
+            continue;
+        }
+        if (closing <= kVersionLine || !readFavourite(block, split, versionRead, versionBytes)) {
+            ++split.malformedBlocks;
+            carried.block(block.all());
+            continue;
         }
     }
     carried.finish();
@@ -398,11 +469,11 @@ SplitResult split(const QString &favsPath, const QString &tempPath, const QStrin
 
 FileResult rebuild(const QString &favsPath, const QString &tempPath, const ServerEntries &entries,
                    const QString &saveVersion, const QString &backupPath,
-                   const QString &backupSource) {
+                   const QString &backupSource, const ContentFingerprint *expected) {
     // Players mark the file read-only to keep it as it is; that is respected
     // rather than replaced behind their back.
     if (isMarkedReadOnly(favsPath))
-        return FileResult::failure(favsPath, QStringLiteral("The file is read-only."));
+        return readOnlyFailure(favsPath);
 
     QFile temp(tempPath);
     if (!temp.open(QIODevice::ReadOnly))
@@ -456,7 +527,7 @@ FileResult rebuild(const QString &favsPath, const QString &tempPath, const Serve
         return FileResult::failure(favsPath, out.errorString());
     const QString kept = backupSource.isEmpty() ? favsPath : backupSource;
     if (!backupPath.isEmpty() && QFileInfo(kept).isFile()) {
-        if (const FileResult backedUp = keepBackup(kept, backupPath); !backedUp)
+        if (const FileResult backedUp = keepBackup(kept, backupPath, expected); !backedUp)
             return backedUp;
     }
     return favs.commit();

@@ -49,19 +49,21 @@ struct SplitResult {
 // `loadedCopyPath` is given, the bytes read are also copied there. The files
 // are replaced only when the whole split succeeded.
 //
-// Blocks are read by matching braces, as the game reads them: the line after
-// a server line opens the block whatever it holds, and a line "{" or "}"
-// (after any TABs or spaces) opens or closes one level, so the block ends
-// where the level its opening line opened is closed. A line that is exactly
-// "}" is the file's own closing brace only when it is the file's last line;
-// a block that reaches it was cut short. What the carried-over lines open,
-// they close: a block cut short gets closing lines of its own, and the loose
-// closing lines between blocks that would end the list for the game are not
-// carried, so the favourites that the save puts after these lines are part
-// of the list. A file cut short inside a value (a write that was
-// interrupted, closed by the repair) ends in a line with an unclosed quote,
-// which the game would read on into the lines after it: that one line, the
-// last of the block cut short, is not carried.
+// Blocks are read by matching braces, as the game reads them: the "{" after
+// a server line opens its block (a line that does not begin with one gets an
+// opening line of its own), and a line "{" or "}" (after any TABs or spaces)
+// opens or closes one level, so the block ends where the level its opening
+// line opened is closed. A line that is exactly "}" is the file's own
+// closing brace only when it is the file's last line; a block that reaches
+// it was cut short. What the carried-over lines open, they close: a block
+// cut short gets closing lines of its own, and the loose closing lines
+// between blocks that would end the list for the game are not carried, so
+// the favourites that the save puts after these lines are part of the list.
+// What an interrupted write left of the last line (part of a value, a key
+// without its value, the start of a server line) is not carried: the game
+// would pair it with the lines after it. A favourite cut short after its
+// favourite line is one to the game and so becomes an entry; one whose
+// server cannot be read goes with the cut.
 SplitResult split(const QString &favsPath, const QString &tempPath, const QString &initialVersion,
                   const QString &loadedCopyPath = QString());
 
@@ -78,8 +80,12 @@ SplitResult splitLines(LineReader &in, LineWriter &out, const QString &initialVe
 // complete; on any failure it is left exactly as it was. When `backupPath` is
 // given, the file being replaced (or `backupSource`, when given and present)
 // is kept there first, written the same all-or-nothing way.
+// With `expected`, the backup is kept only when the file it is taken from
+// holds exactly those bytes; otherwise nothing is written and the result
+// says the file changed meanwhile.
 FileResult rebuild(const QString &favsPath, const QString &tempPath, const ServerEntries &entries,
                    const QString &saveVersion, const QString &backupPath = QString(),
-                   const QString &backupSource = QString());
+                   const QString &backupSource = QString(),
+                   const ContentFingerprint *expected = nullptr);
 
 } // namespace FavFile

@@ -26,8 +26,9 @@ namespace FavFile {
 
 namespace {
 
-OutsideChangeCheck changedOrDamaged(const QString &favsPath) {
+OutsideChangeCheck changedOrDamaged(const QString &favsPath, const ContentFingerprint &now) {
     OutsideChangeCheck check;
+    check.fingerprint = now;
     const WholeCheck whole = checkWhole(favsPath);
     if (!whole.result) {
         check.change = OutsideChange::Unreadable;
@@ -49,8 +50,8 @@ OutsideChangeCheck checkOutsideChange(const QString &favsPath, const LoadedFile 
         check.result = FileResult::failure(favsPath, file.errorString());
         return check;
     }
-    if (file.size() != loaded.fingerprint.size())
-        return changedOrDamaged(favsPath);
+    // The whole file is read even when its size already tells that it
+    // changed: the save must know which bytes the answer was given for.
     ContentFingerprint now;
     QByteArray chunk(LineReader::kChunkSize, Qt::Uninitialized);
     for (;;) {
@@ -64,7 +65,11 @@ OutsideChangeCheck checkOutsideChange(const QString &favsPath, const LoadedFile 
             break;
         now.add(QByteArrayView(chunk.constData(), got));
     }
-    return now == loaded.fingerprint ? check : changedOrDamaged(favsPath);
+    if (now == loaded.fingerprint) {
+        check.fingerprint = now;
+        return check;
+    }
+    return changedOrDamaged(favsPath, now);
 }
 
 ServerEntries mergedFavourites(const ServerEntries &rows, const ServerEntries &loadedFavourites,
@@ -90,9 +95,9 @@ ServerEntries mergedFavourites(const ServerEntries &rows, const ServerEntries &l
 
 FileResult rebuildMerged(const QString &favsPath, const ServerEntries &rows,
                          const ServerEntries &loadedFavourites, const QString &saveVersion,
-                         const QString &backupPath) {
+                         const QString &backupPath, const ContentFingerprint *expected) {
     if (isMarkedReadOnly(favsPath))
-        return FileResult::failure(favsPath, QStringLiteral("The file is read-only."));
+        return readOnlyFailure(favsPath);
     QFile now(favsPath);
     if (!now.open(QIODevice::ReadOnly))
         return FileResult::failure(favsPath, now.errorString());
@@ -101,9 +106,14 @@ FileResult rebuildMerged(const QString &favsPath, const ServerEntries &rows,
         return opened;
     LineReader in(&now);
     LineWriter out(&favs.file());
+    ContentFingerprint read;
+    in.setChunkObserver([&read](QByteArrayView bytes) { read.add(bytes); });
     const SplitResult split = splitLines(in, out, saveVersion, true);
+    in.setChunkObserver({});
     if (in.hasError())
         return FileResult::failure(favsPath, in.errorString());
+    if (expected && read != *expected)
+        return FileResult::changed(favsPath);
     for (const ServerEntry &entry : mergedFavourites(rows, loadedFavourites, split.favourites))
         writeServerBlock(out, entry, u"1", saveVersion);
     out.writeLine("}");
@@ -111,7 +121,7 @@ FileResult rebuildMerged(const QString &favsPath, const ServerEntries &rows,
         return FileResult::failure(favsPath, out.errorString());
     now.close();
     if (!backupPath.isEmpty()) {
-        if (const FileResult kept = keepBackup(favsPath, backupPath); !kept)
+        if (const FileResult kept = keepBackup(favsPath, backupPath, expected); !kept)
             return kept;
     }
     return favs.commit();

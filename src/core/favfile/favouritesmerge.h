@@ -34,6 +34,15 @@ struct OutsideChangeCheck {
     bool empty = false;
     // For Vanished and Unreadable: the file and the system's reason.
     FileResult result;
+    // Every byte of the file as this check read it, for None, Changed and
+    // Damaged: what the save may merge from or keep as the backup is this
+    // file and no later one.
+    ContentFingerprint fingerprint;
+
+    // Whether another check saw the same file the same way.
+    bool sameAs(const OutsideChangeCheck &other) const {
+        return change == other.change && empty == other.empty && fingerprint == other.fingerprint;
+    }
 };
 
 // Compares favsPath with what was loaded, byte for byte (by fingerprint). A
@@ -56,8 +65,12 @@ ServerEntries mergedFavourites(const ServerEntries &rows, const ServerEntries &l
 // that are not favourites as it now holds them (split as at load), then
 // one favourite block per entry of mergedFavourites(), then "}". Written
 // the same all-or-nothing way as rebuild(), with the same backup.
+// With `expected`, the file is merged from (and kept as the backup) only
+// when it still holds exactly those bytes; otherwise nothing is written and
+// the result says it changed meanwhile.
 FileResult rebuildMerged(const QString &favsPath, const ServerEntries &rows,
                          const ServerEntries &loadedFavourites, const QString &saveVersion,
-                         const QString &backupPath = QString());
+                         const QString &backupPath = QString(),
+                         const ContentFingerprint *expected = nullptr);
 
 } // namespace FavFile

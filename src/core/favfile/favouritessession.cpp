@@ -31,29 +31,53 @@ FavFile::OutsideChangeCheck FavouritesSession::checkOutsideChange() const {
     return FavFile::checkOutsideChange(m_files.favsPath, m_loadedFile);
 }
 
-FileResult FavouritesSession::save(Save how, const ServerEntries &rows) const {
+FavouritesSession::SaveOutcome
+FavouritesSession::save(Save how, const ServerEntries &rows,
+                        const FavFile::OutsideChangeCheck &checked) const {
+    SaveOutcome outcome;
     switch (how) {
     case Save::AsLoaded:
-        return FavFile::rebuild(m_files.favsPath, m_files.tempPath, rows, m_saveVersion,
-                                m_files.backupPath);
-    case Save::AsLoadedOverDamage:
-        // Without the copy (removed meanwhile) the old backup stays.
-        return FavFile::rebuild(m_files.favsPath, m_files.tempPath, rows, m_saveVersion,
-                                m_files.backupPath, m_files.loadedPath);
-    case Save::Merged:
-        return FavFile::rebuildMerged(m_files.favsPath, rows, m_loadedFile.favourites,
-                                      m_saveVersion, m_files.backupPath);
+        outcome.result = FavFile::rebuild(m_files.favsPath, m_files.tempPath, rows, m_saveVersion,
+                                          m_files.backupPath, QString(), &checked.fingerprint);
+        break;
+    case Save::AsLoadedOverDamage: {
+        // The backup is the file as loaded, from the copy made then. Without
+        // the copy (removed meanwhile), or with a copy that is no longer
+        // those bytes, the old backup stays.
+        if (!QFile::exists(m_files.loadedPath)) {
+            outcome.result =
+                FavFile::rebuild(m_files.favsPath, m_files.tempPath, rows, m_saveVersion);
+            break;
+        }
+        outcome.result =
+            FavFile::rebuild(m_files.favsPath, m_files.tempPath, rows, m_saveVersion,
+                             m_files.backupPath, m_files.loadedPath, &m_loadedFile.fingerprint);
+        if (!outcome.result && outcome.result.changedMeanwhile) {
+            outcome.oldBackupKept = true;
+            outcome.result =
+                FavFile::rebuild(m_files.favsPath, m_files.tempPath, rows, m_saveVersion);
+        }
+        break;
     }
-    return FileResult::success();
+    case Save::Merged:
+        outcome.result =
+            FavFile::rebuildMerged(m_files.favsPath, rows, m_loadedFile.favourites, m_saveVersion,
+                                   m_files.backupPath, &checked.fingerprint);
+        break;
+    }
+    return outcome;
 }
 
-void FavouritesSession::finish() {
+QStringList FavouritesSession::finish() {
+    QStringList left;
     if (m_loaded) {
-        removeOwnFile(m_files.tempPath);
-        removeOwnFile(m_files.loadedPath);
-        removeOwnFile(m_files.undoPath);
+        for (const QString &scratch : {m_files.tempPath, m_files.loadedPath, m_files.undoPath}) {
+            if (!removeOwnFile(scratch))
+                left.append(scratch);
+        }
     }
     m_loaded = false;
     // Nothing of this copy's is left in the folder: another copy may have it.
     m_lock.release();
+    return left;
 }

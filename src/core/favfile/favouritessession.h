@@ -6,6 +6,8 @@
 #include "core/favfile/folderlock.h"
 #include "core/favfile/gamepaths.h"
 
+#include <QStringList>
+
 // One run's hold on a game folder's favourites, from the load at start to the
 // save at close: the folder's files, the lock that keeps other copies out,
 // what the load read, and the save that puts the list back. The windows ask
@@ -56,12 +58,25 @@ public:
 
     // Whether favsvrs.dat is still what was loaded, and if not, how not.
     FavFile::OutsideChangeCheck checkOutsideChange() const;
-    // Rebuilds favsvrs.dat from `rows` the way `how` says. On failure the
-    // file is as it was.
-    FileResult save(Save how, const ServerEntries &rows) const;
+
+    struct SaveOutcome {
+        // On failure the file is as it was. `changedMeanwhile` there means
+        // favsvrs.dat is no longer the file of the check: check and ask
+        // again.
+        FileResult result;
+        // The copy made at load was changed by another program, so it is
+        // not the file as loaded: favsvrs.bak was left as it was.
+        bool oldBackupKept = false;
+    };
+    // Rebuilds favsvrs.dat from `rows` the way `how` says, for the file that
+    // `checked` saw: nothing is merged from, or kept as the backup, that is
+    // not that file.
+    SaveOutcome save(Save how, const ServerEntries &rows,
+                     const FavFile::OutsideChangeCheck &checked) const;
     // The run is over, saved or not: the scratch files go, and the folder
-    // is left to the next copy.
-    void finish();
+    // is left to the next copy. Gives the scratch files that could not be
+    // removed and are left behind.
+    QStringList finish();
 
 private:
     GameFiles m_files;

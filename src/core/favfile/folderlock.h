@@ -35,7 +35,8 @@ public:
         // The lock file cannot be read, so its owner is unknown.
         Unreadable,
         // It names a copy on another computer (a game folder on a shared
-        // drive), whose processes this copy cannot see.
+        // drive), whose processes this copy cannot see: another name, or
+        // the same name with another machine id.
         OtherMachine,
         // Its copy no longer runs, but the folder does not let this user
         // remove the file (written by another user, in a folder that keeps
@@ -50,8 +51,9 @@ public:
 
     // Takes the lock file at `lockPath`. A lock left by a copy that no
     // longer runs on this machine (killed, crashed, or before a restart of
-    // the machine) is taken over, whoever wrote it, where the folder lets
-    // this user remove it. Taking the lock already held is no change.
+    // the machine, whatever program has its process id now) is taken over,
+    // whoever wrote it, where the folder lets this user remove it. Taking
+    // the lock already held is no change.
     Outcome take(const QString &lockPath);
     // After take() gave Blocked: why, and for OtherMachine, the computer's
     // name as the lock gives it.

@@ -13,7 +13,7 @@ namespace ListFile {
 
 FileResult write(const QString &path, const ServerEntries &entries) {
     if (isMarkedReadOnly(path))
-        return FileResult::failure(path, QStringLiteral("The file is read-only."));
+        return readOnlyFailure(path);
     return writeWholeFile(path, AtomicFile::Durability::Durable, [&entries](LineWriter &out) {
         out.writeLine(kHeader);
         EntryBlocks::write(out, entries);
@@ -24,17 +24,24 @@ FileResult write(const QString &path, const ServerEntries &entries) {
 Read read(const QString &path) {
     Read result;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.result = FileResult::failure(path, file.errorString());
         return result;
+    }
     LineReader in(&file);
     QByteArray first;
-    if (!in.readLine(first))
+    if (!in.readLine(first)) {
+        if (in.hasError())
+            result.result = FileResult::failure(path, in.errorString());
         return result;
+    }
     if (!first.startsWith('*')) {
         result.outcome = Read::Outcome::NotAListFile;
         return result;
     }
     EntryBlocks::ReadResult blocks = EntryBlocks::read(in);
+    if (in.hasError())
+        result.result = FileResult::failure(path, in.errorString());
     result.entries = std::move(blocks.entries);
     result.outcome = blocks.complete ? Read::Outcome::Whole : Read::Outcome::CutShort;
     return result;

@@ -27,11 +27,15 @@ struct Read {
         CutShort,
         // The first line does not begin with "*".
         NotAListFile,
-        // The file could not be opened or read, or is empty.
+        // The file could not be opened or read (`result` says why), or is
+        // empty.
         Nothing,
     };
     Outcome outcome = Outcome::Nothing;
     ServerEntries entries;
+    // Why the file could not be opened or read; success for every other
+    // outcome, an empty file included.
+    FileResult result;
 };
 
 // Reads a list file whole, duplicates and all; what to keep is the import's

@@ -2,19 +2,17 @@
 #include "core/status/detailspackets.h"
 
 #include "core/status/fieldreader.h"
+#include "core/status/packetframe.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr char kSinglePacket[] = "\xFF\xFF\xFF\xFF";
-constexpr char kSplitPacket[] = "\xFE\xFF\xFF\xFF";
-constexpr qsizetype kHeaderLength = 4;
+using PacketFrame::kHeaderLength;
 
 constexpr char kPlayersRequestType = 'U';
 constexpr char kRulesRequestType = 'V';
-constexpr char kChallengeType = 'A';
 constexpr char kPlayersType = 'D';
 constexpr char kRulesType = 'E';
 
@@ -22,15 +20,6 @@ DetailsReply rejected(DetailsReply::Fault fault) {
     DetailsReply reply;
     reply.fault = fault;
     return reply;
-}
-
-QByteArray challengedRequest(char type, std::optional<quint32> challenge) {
-    QByteArray request(kSinglePacket, kHeaderLength);
-    request += type;
-    const quint32 value = challenge.value_or(0xFFFFFFFFu);
-    for (int i = 0; i < 4; ++i)
-        request += char((value >> (8 * i)) & 0xFF);
-    return request;
 }
 
 std::optional<qint64> wholeSeconds(float duration) {
@@ -89,37 +78,39 @@ DetailsReply parseRules(QByteArrayView packet) {
 namespace DetailsPackets {
 
 QByteArray playersRequest(std::optional<quint32> challenge) {
-    return challengedRequest(kPlayersRequestType, challenge);
+    return PacketFrame::challengedRequest(kPlayersRequestType, challenge);
 }
 
 QByteArray rulesRequest(std::optional<quint32> challenge) {
-    return challengedRequest(kRulesRequestType, challenge);
+    return PacketFrame::challengedRequest(kRulesRequestType, challenge);
 }
 
 QByteArray oldPlayersRequest() {
-    return QByteArray(kSinglePacket, kHeaderLength) + "players" + '\0';
+    return PacketFrame::wordRequest("players");
 }
 
 QByteArray oldRulesRequest() {
-    return QByteArray(kSinglePacket, kHeaderLength) + "rules" + '\0';
+    return PacketFrame::wordRequest("rules");
 }
 
 DetailsReply parseReply(QByteArrayView packet) {
-    if (packet.size() >= kHeaderLength &&
-        packet.first(kHeaderLength) == QByteArrayView(kSplitPacket, kHeaderLength))
+    switch (PacketFrame::kindOf(packet)) {
+    case PacketFrame::Kind::SplitPart:
         return rejected(DetailsReply::Fault::SplitPacket);
-    if (packet.size() < kHeaderLength + 1 ||
-        packet.first(kHeaderLength) != QByteArrayView(kSinglePacket, kHeaderLength))
+    case PacketFrame::Kind::NoFrame:
         return rejected(DetailsReply::Fault::NoHeader);
+    case PacketFrame::Kind::Single:
+        break;
+    }
 
-    switch (packet[kHeaderLength]) {
-    case kChallengeType: {
-        FieldReader in(packet, kHeaderLength + 1);
+    switch (PacketFrame::typeOf(packet)) {
+    case PacketFrame::kChallengeType: {
+        const std::optional<quint32> challenge = PacketFrame::challengeOf(packet);
+        if (!challenge)
+            return rejected(DetailsReply::Fault::CutShort);
         DetailsReply reply;
         reply.kind = DetailsReply::Kind::Challenge;
-        reply.challenge = quint32(in.littleEndian(4));
-        if (!in.ok())
-            return rejected(DetailsReply::Fault::CutShort);
+        reply.challenge = *challenge;
         return reply;
     }
     case kPlayersType:

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/status/fieldreader.h"
 
-#include "core/status/statuspackets.h"
+#include "core/status/replytext.h"
+
+#include <QtEndian>
 
 #include <bit>
 #include <cstring>
@@ -15,10 +17,21 @@ int FieldReader::byte() {
 quint64 FieldReader::littleEndian(int bytes) {
     if (!take(bytes))
         return 0;
-    quint64 value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(m_packet[m_pos - bytes + i]);
-    return value;
+    const char *at = m_packet.data() + m_pos - bytes;
+    switch (bytes) {
+    case 1:
+        return static_cast<unsigned char>(*at);
+    case 2:
+        return qFromLittleEndian<quint16>(at);
+    case 4:
+        return qFromLittleEndian<quint32>(at);
+    case 8:
+        return qFromLittleEndian<quint64>(at);
+    }
+    // No reply has a field of another width: asking for one is a reader's
+    // mistake, and fails the read rather than guess.
+    m_ok = false;
+    return 0;
 }
 
 float FieldReader::float32() {
@@ -27,7 +40,7 @@ float FieldReader::float32() {
 
 QString FieldReader::text() {
     const QByteArrayView bytes = rawText();
-    return m_ok ? StatusPackets::replyText(bytes) : QString();
+    return m_ok ? ReplyText::kept(bytes) : QString();
 }
 
 QByteArrayView FieldReader::rawText() {

@@ -24,7 +24,7 @@ public:
     float float32();
 
     // The bytes up to the next zero byte, which is skipped, as the program
-    // keeps a reply's text (StatusPackets::replyText). A text with no zero
+    // keeps a reply's text (ReplyText::kept). A text with no zero
     // byte before the end of the packet is a failed read.
     QString text();
     // The same as bytes, undecoded.

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/status/splitreply.h"
 
+#include "core/status/packetframe.h"
+
+#include <QtEndian>
+
 #include <algorithm>
 
 namespace {
-
-constexpr char kSplitHeader[] = "\xFE\xFF\xFF\xFF";
 
 SplitReply::Added refused(SplitReply::Fault fault) {
     SplitReply::Added added;
@@ -23,7 +25,7 @@ SplitReply::Added outcome(SplitReply::Outcome outcome) {
 } // namespace
 
 bool SplitReply::isPart(QByteArrayView packet) {
-    return packet.size() >= 4 && packet.first(4) == QByteArrayView(kSplitHeader, 4);
+    return PacketFrame::kindOf(packet) == PacketFrame::Kind::SplitPart;
 }
 
 SplitReply::Added SplitReply::add(QByteArrayView packet) {
@@ -31,9 +33,7 @@ SplitReply::Added SplitReply::add(QByteArrayView packet) {
         return refused(Fault::NotAPart);
     if (packet.size() > kMaxPacketSize)
         return refused(Fault::TooLarge);
-    quint32 id = 0;
-    for (int i = 3; i >= 0; --i)
-        id = (id << 8) | static_cast<unsigned char>(packet[4 + i]);
+    const auto id = qFromLittleEndian<quint32>(packet.data() + 4);
     if (id & kCompressedFlag)
         return refused(Fault::Compressed);
     const auto numbering = static_cast<unsigned char>(packet[8]);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/status/statuspackets.h"
+#include "core/status/replytext.h"
 
 #include "core/status/fieldreader.h"
+#include "core/status/packetframe.h"
 #include "core/text/codepage.h"
 
 #include <algorithm>
@@ -9,12 +11,9 @@
 
 namespace {
 
-constexpr char kSinglePacket[] = "\xFF\xFF\xFF\xFF";
-constexpr char kSplitPacket[] = "\xFE\xFF\xFF\xFF";
-constexpr qsizetype kHeaderLength = 4;
+using PacketFrame::kHeaderLength;
 
 constexpr char kRequestType = 'T';
-constexpr char kChallengeType = 'A';
 constexpr char kInfoType = 'I';
 constexpr char kOldInfoType = 'm';
 constexpr char kInfoStringType = 'i';
@@ -189,19 +188,19 @@ void takeInfoValue(QByteArrayView keyText, QByteArrayView value, StatusReply &re
     const std::optional<int> number = smallNumber(value);
     switch (*key) {
     case InfoKey::Hostname:
-        reply.name = StatusPackets::replyText(value);
+        reply.name = ReplyText::kept(value);
         break;
     case InfoKey::Map:
-        reply.map = StatusPackets::replyText(value);
+        reply.map = ReplyText::kept(value);
         break;
     case InfoKey::GameDir:
-        reply.folder = StatusPackets::replyText(value);
+        reply.folder = ReplyText::kept(value);
         break;
     case InfoKey::Description:
-        reply.game = StatusPackets::replyText(value);
+        reply.game = ReplyText::kept(value);
         break;
     case InfoKey::Address:
-        reply.reportedAddress = StatusPackets::replyText(value);
+        reply.reportedAddress = ReplyText::kept(value);
         break;
     case InfoKey::Players:
         reply.players = number.value_or(0);
@@ -287,41 +286,41 @@ StatusReply parseWordReply(QByteArrayView packet) {
 namespace StatusPackets {
 
 QByteArray infoRequest(std::optional<quint32> challenge) {
-    QByteArray request(kSinglePacket, kHeaderLength);
-    request += kRequestType;
-    request += "Source Engine Query";
+    // The query text ends with its zero byte, and the challenge, where
+    // there is one, follows it.
+    QByteArray request = PacketFrame::typedRequest(kRequestType, "Source Engine Query");
     request += '\0';
-    if (challenge) {
-        for (int i = 0; i < 4; ++i)
-            request += char((*challenge >> (8 * i)) & 0xFF);
-    }
+    if (challenge)
+        PacketFrame::appendLittleEndian(request, *challenge);
     return request;
 }
 
 QByteArray detailsRequest() {
-    return QByteArray(kSinglePacket, kHeaderLength) + kDetailsWord + '\0';
+    return PacketFrame::wordRequest(kDetailsWord);
 }
 
 QByteArray infoStringRequest() {
-    return QByteArray(kSinglePacket, kHeaderLength) + kInfoStringWord + '\0';
+    return PacketFrame::wordRequest(kInfoStringWord);
 }
 
 StatusReply parseReply(QByteArrayView packet) {
-    if (packet.size() >= kHeaderLength &&
-        packet.first(kHeaderLength) == QByteArrayView(kSplitPacket, kHeaderLength))
+    switch (PacketFrame::kindOf(packet)) {
+    case PacketFrame::Kind::SplitPart:
         return rejected(StatusReply::Fault::SplitPacket);
-    if (packet.size() < kHeaderLength + 1 ||
-        packet.first(kHeaderLength) != QByteArrayView(kSinglePacket, kHeaderLength))
+    case PacketFrame::Kind::NoFrame:
         return rejected(StatusReply::Fault::NoHeader);
+    case PacketFrame::Kind::Single:
+        break;
+    }
 
-    switch (packet[kHeaderLength]) {
-    case kChallengeType: {
-        FieldReader in(packet, kHeaderLength + 1);
+    switch (PacketFrame::typeOf(packet)) {
+    case PacketFrame::kChallengeType: {
+        const std::optional<quint32> challenge = PacketFrame::challengeOf(packet);
+        if (!challenge)
+            return rejected(StatusReply::Fault::CutShort);
         StatusReply reply;
         reply.kind = StatusReply::Kind::Challenge;
-        reply.challenge = quint32(in.littleEndian(4));
-        if (!in.ok())
-            return rejected(StatusReply::Fault::CutShort);
+        reply.challenge = *challenge;
         return reply;
     }
     case kInfoType:
@@ -333,76 +332,6 @@ StatusReply parseReply(QByteArrayView packet) {
     default:
         return rejected(StatusReply::Fault::UnknownType);
     }
-}
-
-bool isValidUtf8(QByteArrayView bytes) {
-    qsizetype i = 0;
-    const qsizetype n = bytes.size();
-    while (i < n) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        int follow;
-        // The range the first continuation byte may take rules out overlong
-        // forms, surrogates and code points past U+10FFFF in one test.
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            follow = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            follow = 2;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            follow = 3;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (n - i - 1 < follow)
-            return false;
-        for (int k = 1; k <= follow; ++k) {
-            const auto c = static_cast<unsigned char>(bytes[i + k]);
-            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
-                return false;
-        }
-        i += follow + 1;
-    }
-    return true;
-}
-
-QString decodeText(QByteArrayView bytes) {
-    QString text = isValidUtf8(bytes) ? QString::fromUtf8(bytes) : CodePage::decode(bytes);
-    if (text.size() > kMaxTextLength) {
-        qsizetype cut = kMaxTextLength;
-        if (text.at(cut - 1).isHighSurrogate())
-            --cut;
-        text.truncate(cut);
-    }
-    return text;
-}
-
-QString replyText(QByteArrayView bytes) {
-    return withoutControls(decodeText(bytes));
-}
-
-QString withoutControls(QString text) {
-    const auto isControl = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
-    };
-    // Most texts have none; those are handed back without a copy.
-    if (std::none_of(text.cbegin(), text.cend(), isControl))
-        return text;
-    std::replace_if(text.begin(), text.end(), isControl, QChar(u' '));
-    return text;
 }
 
 } // namespace StatusPackets

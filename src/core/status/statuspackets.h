@@ -21,10 +21,6 @@
 // rejected, never guessed at.
 namespace StatusPackets {
 
-// Texts longer than this (in UTF-16 units) are cut; no server name, map or
-// game the game itself shows comes near it.
-inline constexpr qsizetype kMaxTextLength = 256;
-
 // An info string with more keys than this is no server's; the game's own
 // servers send about twenty.
 inline constexpr int kMaxInfoKeys = 64;
@@ -38,24 +34,5 @@ QByteArray detailsRequest();
 QByteArray infoStringRequest();
 
 StatusReply parseReply(QByteArrayView packet);
-
-// A text of a reply: UTF-8 where the bytes are valid UTF-8, otherwise the
-// program's code page, which decodes every byte. Cut to kMaxTextLength
-// without splitting a character.
-QString decodeText(QByteArrayView bytes);
-
-// A text of a reply as the program keeps it: decoded, cut, and with every
-// control character a space (see withoutControls).
-QString replyText(QByteArrayView bytes);
-
-// `text` with every control character (U+0000 to U+001F, U+007F to U+009F)
-// and the line and paragraph separators (U+2028, U+2029) made a space, one
-// for one. A cell shows one line, and a tab would split a copied row; a
-// space keeps the words of "two\r\nlines" apart, as the edit dialog does.
-QString withoutControls(QString text);
-
-// Whether the bytes are well-formed UTF-8: no overlong form, no surrogate,
-// nothing past U+10FFFF, no sequence cut short.
-bool isValidUtf8(QByteArrayView bytes);
 
 } // namespace StatusPackets

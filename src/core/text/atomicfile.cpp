@@ -83,6 +83,22 @@ bool syncToDisk(QFile &file) {
 
 } // namespace
 
+std::optional<ContentFingerprint> fingerprintOf(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    ContentFingerprint fingerprint;
+    QByteArray chunk(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            return fingerprint;
+        fingerprint.add(QByteArrayView(chunk.constData(), got));
+    }
+}
+
 AtomicFile::AtomicFile(const QString &target, Durability durability)
     : m_target(target), m_final(linkTarget(target)), m_durability(durability),
       m_part(m_final + QStringLiteral(".part")) {}
@@ -162,7 +178,8 @@ FileResult writeWholeFile(const QString &path, AtomicFile::Durability durability
     return file.commit();
 }
 
-FileResult keepBackup(const QString &path, const QString &backupPath) {
+FileResult keepBackup(const QString &path, const QString &backupPath,
+                      const ContentFingerprint *expected) {
     const QString part = backupPath + QStringLiteral(".part");
     QFile::remove(part);
     // A link to the file would be a link in the backup too, showing the new
@@ -190,6 +207,12 @@ FileResult keepBackup(const QString &path, const QString &backupPath) {
                 return FileResult::failure(path, probe.errorString());
             return FileResult::failure(backupPath, original.errorString());
         }
+    }
+    // What was taken is checked, not the file by its name: the name may
+    // point at newer bytes a moment later.
+    if (expected && fingerprintOf(part) != *expected) {
+        QFile::remove(part);
+        return FileResult::changed(path);
     }
     FileResult renamed = renameOver(part, backupPath);
     if (!renamed) {

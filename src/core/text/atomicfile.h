@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/text/contentfingerprint.h"
 #include "core/text/fileresult.h"
 
 #include <QFile>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class LineWriter;
 
@@ -60,9 +62,16 @@ private:
 FileResult writeWholeFile(const QString &path, AtomicFile::Durability durability,
                           const std::function<void(LineWriter &)> &write);
 
+// The fingerprint of every byte of the file, or nothing when it cannot be
+// read.
+std::optional<ContentFingerprint> fingerprintOf(const QString &path);
+
 // Makes `backupPath` hold the current content of `path`: a hard link to the
 // file (the one its symbolic links lead to) where the file system allows it
 // (the save then replaces that file by a rename, so the hard link keeps the
 // old content without a copy), else a copy. Either way `backupPath` is
-// replaced in one step by a plain file.
-FileResult keepBackup(const QString &path, const QString &backupPath);
+// replaced in one step by a plain file. With `expected`, the backup is kept
+// only when the file taken holds exactly those bytes; otherwise the old
+// backup stays and the result says the file changed meanwhile.
+FileResult keepBackup(const QString &path, const QString &backupPath,
+                      const ContentFingerprint *expected = nullptr);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/text/filechecks.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,7 +81,11 @@ bool removeOwnFile(const QString &path) {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         SetFileAttributesW(name.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
 #endif
-    return QFile::remove(path);
+    if (QFile::remove(path))
+        return true;
+    // Already gone is as good as removed.
+    const QFileInfo left(path);
+    return !left.exists() && !left.isSymLink();
 }
 
 bool isSameFile(const QString &a, const QString &b) {
@@ -98,4 +103,9 @@ std::filesystem::path nativePath(const QString &path) {
 #else
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 #endif
+}
+
+FileResult readOnlyFailure(const QString &path) {
+    return FileResult::failure(path,
+                               QCoreApplication::translate("FileChecks", "The file is read-only."));
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/text/fileresult.h"
+
 #include <QString>
 
 #include <filesystem>
@@ -17,6 +19,10 @@ bool isMarkedReadOnly(const QString &path);
 // at this path, so that a link stays a link and the file it points to gets
 // the new content.
 QString linkTarget(const QString &path);
+
+// The failure of a write that a read-only mark refused, told in the user's
+// language like the system's own reasons.
+FileResult readOnlyFailure(const QString &path);
 
 // Removes one of the program's own files (its scratch files), even when the
 // user has marked it read-only, which stops a delete on Windows and not on

@@ -13,14 +13,27 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+
 namespace {
+
+// Said before a question asked again because favsvrs.dat changed while the
+// last one was open (the game finishing or starting a write meanwhile).
+QString changedAgainNote() {
+    return QCoreApplication::translate(
+               "FavouritesSaver",
+               "favsvrs.dat changed again while the last question was open. This is what it "
+               "holds now.") +
+           QStringLiteral("\n\n");
+}
 
 // The game rewrites favsvrs.dat when it exits, so a player who runs both
 // would lose what the game wrote if the list simply replaced the file. The
 // merge keeps both and is what Enter chooses.
 QMessageBox::StandardButton askAboutOutsideChange(UserDialogs &dialogs, QWidget *window,
-                                                  const GameFiles &files) {
+                                                  const GameFiles &files, bool again) {
     const QString text =
+        (again ? changedAgainNote() : QString()) +
         QCoreApplication::translate(
             "FavouritesSaver",
             "favsvrs.dat has been changed by another program since The Tallowmere loaded it "
@@ -42,15 +55,16 @@ QMessageBox::StandardButton askAboutOutsideChange(UserDialogs &dialogs, QWidget 
 // in tempsvrs.dat and in the copy made at load, so saving from those loses
 // nothing, and Enter does that.
 QMessageBox::StandardButton askAboutDamagedFile(UserDialogs &dialogs, QWidget *window,
-                                                const GameFiles &files, bool empty) {
+                                                const GameFiles &files, bool empty, bool again) {
     const QString what =
-        empty ? QCoreApplication::translate("FavouritesSaver",
-                                            "favsvrs.dat is now empty: another program emptied "
-                                            "it since The Tallowmere loaded it.")
-              : QCoreApplication::translate(
-                    "FavouritesSaver",
-                    "favsvrs.dat is damaged: another program changed it since The Tallowmere "
-                    "loaded it, and its last line is not \"}\", so it was cut short.");
+        (again ? changedAgainNote() : QString()) +
+        (empty ? QCoreApplication::translate("FavouritesSaver",
+                                             "favsvrs.dat is now empty: another program emptied "
+                                             "it since The Tallowmere loaded it.")
+               : QCoreApplication::translate(
+                     "FavouritesSaver",
+                     "favsvrs.dat is damaged: another program changed it since The Tallowmere "
+                     "loaded it, and its last line is not \"}\", so it was cut short."));
     const QString text =
         what + QStringLiteral("\n\n%1\n\n").arg(QDir::toNativeSeparators(files.favsPath)) +
         QCoreApplication::translate(
@@ -64,23 +78,20 @@ QMessageBox::StandardButton askAboutDamagedFile(UserDialogs &dialogs, QWidget *w
                            QMessageBox::Yes | QMessageBox::Cancel);
 }
 
-// Writes favsvrs.dat after Yes to the save question. Returns false when the
-// window must stay open: nothing was written, and the user has been told
-// why or chose to go back.
-bool saveFavourites(const FavouritesSession &favourites, const ServerEntries &rows,
-                    UserDialogs &dialogs, QWidget *window) {
-    const GameFiles &files = favourites.files();
-    const FavFile::OutsideChangeCheck check = favourites.checkOutsideChange();
+// How to save for the file as `check` saw it, asking where it changed.
+// Returns nothing when the user went back, or nothing can be saved (and the
+// user has been told why).
+std::optional<FavouritesSession::Save> askHowToSave(const FavFile::OutsideChangeCheck &check,
+                                                    const GameFiles &files, bool again,
+                                                    UserDialogs &dialogs, QWidget *window) {
     using Save = FavouritesSession::Save;
-    Save how = Save::AsLoaded;
     switch (check.change) {
     case FavFile::OutsideChange::None:
-        break;
+        return Save::AsLoaded;
     case FavFile::OutsideChange::Damaged:
-        if (askAboutDamagedFile(dialogs, window, files, check.empty) != QMessageBox::Yes)
-            return false;
-        how = Save::AsLoadedOverDamage;
-        break;
+        if (askAboutDamagedFile(dialogs, window, files, check.empty, again) != QMessageBox::Yes)
+            return std::nullopt;
+        return Save::AsLoadedOverDamage;
     case FavFile::OutsideChange::Vanished:
     case FavFile::OutsideChange::Unreadable: {
         // Writing the list alone in its place would lose whatever the file
@@ -101,31 +112,73 @@ bool saveFavourites(const FavouritesSession &favourites, const ServerEntries &ro
                                             " Put the file back and close again, export your "
                                             "list (File > Export list...), or answer No."),
                                  check.result));
-        return false;
+        return std::nullopt;
     }
     case FavFile::OutsideChange::Changed: {
-        const auto answer = askAboutOutsideChange(dialogs, window, files);
+        const auto answer = askAboutOutsideChange(dialogs, window, files, again);
         if (answer == QMessageBox::Yes)
-            how = Save::Merged;
-        else if (answer != QMessageBox::No)
-            return false;
-        break;
+            return Save::Merged;
+        if (answer == QMessageBox::No)
+            return Save::AsLoaded;
+        return std::nullopt;
     }
     }
+    return std::nullopt;
+}
 
-    const FileResult saved = favourites.save(how, rows);
-    if (!saved) {
-        // The list is the only copy of the favourites now: keep the window
-        // open so the user can mend the cause, export the list or answer No.
-        warn(dialogs, window,
-             describeFileFailure(QCoreApplication::translate(
-                                     "FavouritesSaver",
-                                     "Your favourites could not be saved, so favsvrs.dat was "
-                                     "left as it was and the program stays open."),
-                                 saved));
-        return false;
+// Writes favsvrs.dat after Yes to the save question. Returns false when the
+// window must stay open: nothing was written, and the user has been told
+// why or chose to go back.
+bool saveFavourites(const FavouritesSession &favourites, const ServerEntries &rows,
+                    UserDialogs &dialogs, QWidget *window) {
+    const GameFiles &files = favourites.files();
+    FavFile::OutsideChangeCheck check = favourites.checkOutsideChange();
+    bool again = false;
+    for (;;) {
+        const std::optional<FavouritesSession::Save> how =
+            askHowToSave(check, files, again, dialogs, window);
+        if (!how)
+            return false;
+        // The file may have changed while the question was open: the answer
+        // holds only for the file it was given for.
+        const FavFile::OutsideChangeCheck now = favourites.checkOutsideChange();
+        if (!now.sameAs(check)) {
+            check = now;
+            again = true;
+            continue;
+        }
+        const FavouritesSession::SaveOutcome saved = favourites.save(*how, rows, check);
+        if (!saved.result && saved.result.changedMeanwhile) {
+            check = favourites.checkOutsideChange();
+            again = true;
+            continue;
+        }
+        if (!saved.result) {
+            // The list is the only copy of the favourites now: keep the
+            // window open so the user can mend the cause, export the list or
+            // answer No.
+            warn(dialogs, window,
+                 describeFileFailure(QCoreApplication::translate(
+                                         "FavouritesSaver",
+                                         "Your favourites could not be saved, so favsvrs.dat "
+                                         "was left as it was and the program stays open."),
+                                     saved.result));
+            return false;
+        }
+        if (saved.oldBackupKept) {
+            dialogs.message(
+                window, UserDialogs::Icon::Warning,
+                QCoreApplication::translate("FavouritesSaver", "Warning:"),
+                QCoreApplication::translate(
+                    "FavouritesSaver",
+                    "Your favourites were saved. favsvrs.bak was left as it was: the copy of "
+                    "favsvrs.dat that The Tallowmere made when it loaded the file (%1) has been "
+                    "changed by another program since, so it is not the file as loaded.")
+                    .arg(QDir::toNativeSeparators(files.loadedPath)),
+                QMessageBox::Ok);
+        }
+        return true;
     }
-    return true;
 }
 
 } // namespace
@@ -148,6 +201,22 @@ bool closeFavourites(Globaliserer &g, const ServerEntries &rows, bool folderChan
 
     if (answer == QMessageBox::Yes && !saveFavourites(favourites, rows, dialogs, window))
         return false;
-    favourites.finish();
+    const QStringList left = favourites.finish();
+    if (!left.isEmpty()) {
+        // Nothing is lost with them, but the player should know why they
+        // are still in the game folder, and that they may go.
+        QStringList shown;
+        for (const QString &path : left)
+            shown.append(QDir::toNativeSeparators(path));
+        dialogs.message(window, UserDialogs::Icon::Warning,
+                        QCoreApplication::translate("FavouritesSaver", "Warning:"),
+                        QCoreApplication::translate(
+                            "FavouritesSaver",
+                            "The Tallowmere could not remove its scratch files:\n\n%1\n\n"
+                            "They hold nothing that is not saved or given up; you may delete "
+                            "them.")
+                            .arg(shown.join(u'\n')),
+                        QMessageBox::Ok);
+    }
     return true;
 }

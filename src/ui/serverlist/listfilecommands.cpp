@@ -132,10 +132,16 @@ void ListFileCommands::importList() {
 
     const ListFile::Read read = ListFile::read(request.fileName);
     using Outcome = ListFile::Read::Outcome;
-    // A file that cannot be opened or read, or an empty one, ends the import
-    // quietly with nothing changed.
-    if (read.outcome == Outcome::Nothing)
+    // An empty file, or a new one that the dialog offered to create, ends
+    // the import quietly with nothing changed; a file there that cannot be
+    // opened or read says why, so the player is not left guessing why
+    // nothing came in.
+    if (read.outcome == Outcome::Nothing) {
+        if (!read.result && QFileInfo::exists(request.fileName))
+            warn(m_dialogs, m_window,
+                 describeFileFailure(tr("The list could not be imported."), read.result));
         return;
+    }
     if (read.outcome == Outcome::NotAListFile) {
         warn(m_dialogs, m_window, tr("Invalid file!"));
         return;

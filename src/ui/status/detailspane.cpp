@@ -84,7 +84,9 @@ DetailsPane::DetailsPane(DetailsClient *client, QWidget *parent) : QWidget(paren
 
     m_line = new QLabel(this);
     m_line->setObjectName(QStringLiteral("detailsLine"));
-    m_line->setAccessibleName(tr("Players and rules"));
+    // No accessible name: a name would stand in for the text, and a screen
+    // reader must hear the line itself ("Read at...", or why not).
+    m_line->setAccessibleDescription(tr("Players and rules"));
     // A long reason wraps rather than widening the window.
     m_line->setWordWrap(true);
     m_line->setTextFormat(Qt::PlainText);
@@ -191,6 +193,9 @@ void DetailsPane::waitForCheck() {
 void DetailsPane::showNothing(const QString &why) {
     stop();
     clearLists();
+    // The lists are gone, so the server shown last is asked again when it
+    // is selected again.
+    m_asked.reset();
     m_line->setText(why);
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/join/joinreview.h"
 #include "core/status/queryaddress.h"
+#include "core/status/replytext.h"
 #include "core/status/statuspackets.h"
 #include "ui/join/joinserver.h"
 #include "ui/serverlist/serverlistmodel.h"
@@ -207,7 +208,7 @@ QVariant StatusTableModel::display(int row, int column) const {
     // names are the user's, but a name pasted or imported can carry either.
     // The replies' texts come without them.
     if (column == Name)
-        return StatusPackets::withoutControls(entry.name);
+        return ReplyText::withoutControls(entry.name);
     if (column == Address)
         return addressText(row);
     const Result *result = resultOf(row);
