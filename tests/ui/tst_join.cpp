@@ -7,6 +7,7 @@
 // of Wine, of hl.exe and of a join command; no game and no Wine ever run.
 // Every row that is asked is one of this test's own servers on 127.0.0.1.
 
+#include "core/favfile/favouritessession.h"
 #include "core/favfile/gamepaths.h"
 #include "core/settings/settingskeys.h"
 #include "core/settings/settingsstore.h"
@@ -20,6 +21,7 @@
 #include "ui/common/globaliserer.h"
 #include "ui/join/joiner.h"
 #include "ui/serverlist/editdialog.h"
+#include "ui/serverlist/listcommands.h"
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/status/statusclient.h"
 #include "ui/status/statustablemodel.h"
@@ -314,6 +316,9 @@ private slots:
     void closingWhileTheGameRuns_data();
     void closingWhileTheGameRuns();
     void theGamesOwnSaveIsMergedAtClose();
+    void theListIsOfferedToTheGameBeforeItStarts_data();
+    void theListIsOfferedToTheGameBeforeItStarts();
+    void theSaveBeforeTheGameMergesAnOutsideChange();
 };
 
 void JoinTest::initTestCase() {
@@ -590,6 +595,9 @@ void JoinTest::rowsThatCannotBeJoined() {
     f.select({0});
     QVERIFY(action->isEnabled());
     QVERIFY(button->isEnabled());
+    // The list is no longer the file's: the offer to save it first is
+    // declined.
+    f.main.dialogs->answers.enqueue(QMessageBox::No);
     f.join(Way::StatusButton);
     const std::optional<JoinStandIn::Run> run = f.standIn.firstRun();
     QVERIFY(run);
@@ -977,6 +985,8 @@ void JoinTest::theStatusWindowJoinsWithTheAnswerItHas() {
     QVERIFY(QDir(f.main.folder.path()).mkdir("cstrike"));
     f.main.window->model()->appendEntry(later);
     QVERIFY(QTest::qWaitFor([&f] { return !f.joiner().isGameRunning(); }, 60000));
+    // Not saved before the game: the list is saved at the close.
+    f.main.dialogs->answers.enqueue(QMessageBox::No);
     f.select({1});
     f.join(Way::StatusButton);
     QVERIFY(f.joiner().isAsking());
@@ -984,7 +994,8 @@ void JoinTest::theStatusWindowJoinsWithTheAnswerItHas() {
     QCOMPARE(f.standIn.runs().at(1).arguments,
              JoinFixture::gameArguments(f.gameFolder(), addressOf(later), {"-game", "cstrike"}));
     QCOMPARE(servers[1].requests(), 1);
-    QVERIFY(f.main.dialogs->shown.isEmpty());
+    QCOMPARE(f.main.dialogs->shown.size(), 1);
+    QCOMPARE(f.main.dialogs->unscripted, 0);
 }
 
 void JoinTest::theProtocolCellWarnsOfSteamServers() {
@@ -1178,6 +1189,8 @@ void JoinTest::theGamesOwnSaveIsMergedAtClose() {
     f.environment.set("TALLOWMERE_STANDIN_FAVOURITES",
                       QDir::toNativeSeparators(written.fileName()));
 
+    // The list is not saved before the game starts.
+    f.main.dialogs->answers.enqueue(QMessageBox::No);
     f.select({0});
     f.join(Way::MainCtrlJ);
     QVERIFY(f.standIn.firstRun());
@@ -1187,8 +1200,8 @@ void JoinTest::theGamesOwnSaveIsMergedAtClose() {
     f.main.dialogs->answers.enqueue(QMessageBox::Yes);
     f.main.dialogs->answers.enqueue(QMessageBox::Yes);
     QVERIFY(f.main.window->close());
-    QCOMPARE(f.main.dialogs->shown.size(), 2);
-    const ScriptedDialogs::Shown question = f.main.dialogs->shown[1];
+    QCOMPARE(f.main.dialogs->shown.size(), 3);
+    const ScriptedDialogs::Shown question = f.main.dialogs->shown[2];
     QCOMPARE(question.icon, UserDialogs::Icon::Warning);
     QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     QVERIFY2(question.text.contains(QDir::toNativeSeparators(f.main.folder.file("favsvrs.dat"))),
@@ -1198,6 +1211,137 @@ void JoinTest::theGamesOwnSaveIsMergedAtClose() {
                       TestGameFolder::favouriteBlock(kB) + TestGameFolder::favouriteBlock(kD)));
     QCOMPARE(f.main.folder.read("favsvrs.bak"), byTheGame);
     QCOMPARE(f.main.dialogs->unscripted, 0);
+}
+
+// The game reads favsvrs.dat as it starts and writes back what it read as
+// it exits. Join offers to save the list first; after Yes the session goes
+// on from the saved file: a server removed from the list after the start
+// stays removed when the close merges the game's own save.
+void JoinTest::theListIsOfferedToTheGameBeforeItStarts_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes: the game starts with the list") << int(QMessageBox::Yes);
+    QTest::newRow("No: the game starts with the file as it was") << int(QMessageBox::No);
+    QTest::newRow("Cancel: nothing starts") << int(QMessageBox::Cancel);
+}
+
+void JoinTest::theListIsOfferedToTheGameBeforeItStarts() {
+    QFETCH(int, answer);
+    const QByteArray other9 = TestGameFolder::otherBlock("9.9.9.9");
+    const ServerEntry kB{"127.0.0.2", "27016", "Bravo"};
+    const ServerEntry kD{"10.0.0.4", "27018", "Delta"};
+    Servers servers;
+    const ServerEntry kA = servers.add("Alpha");
+    const QByteArray original = favsWith(other9 + TestGameFolder::favouriteBlock(kA));
+    JoinFixture f({}, true, original);
+    f.holdTheGame();
+    QVERIFY(f.main.window->commands().addNew({kB}));
+    QVERIFY(f.main.window->undoafier()->isEnabled());
+
+    // What the game writes as it exits: the file it read, and one more
+    // favourite found in the game.
+    const QByteArray saved =
+        favsWith(other9 + TestGameFolder::favouriteBlock(kA) + TestGameFolder::favouriteBlock(kB));
+    const QByteArray read = answer == QMessageBox::Yes ? saved : original;
+    const QByteArray byTheGame =
+        read.left(read.size() - 3) + TestGameFolder::favouriteBlock(kD) + "}\r\n";
+    QTemporaryDir scratch;
+    QFile written(scratch.filePath("favsvrs.dat"));
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    written.write(byTheGame);
+    written.close();
+    f.environment.set("TALLOWMERE_STANDIN_FAVOURITES",
+                      QDir::toNativeSeparators(written.fileName()));
+
+    QSignalSpy starts(&f.joiner(), &Joiner::gameStarted);
+    f.main.dialogs->answers.enqueue(QMessageBox::StandardButton(answer));
+    f.select({0});
+    f.join(Way::MainMenu);
+    QVERIFY(f.waitForTheAnswer());
+    QCOMPARE(f.main.dialogs->shown.size(), 1);
+    const ScriptedDialogs::Shown offer = f.main.dialogs->shown.constFirst();
+    QVERIFY2(offer.text.startsWith("Save your list to favsvrs.dat before Half-Life starts?"),
+             qPrintable(offer.text));
+    QCOMPARE(offer.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(offer.defaultButton, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel) {
+        QCOMPARE(starts.size(), 0);
+        QCOMPARE(f.main.folder.read("favsvrs.dat"), original);
+        QVERIFY(f.standIn.runs().isEmpty());
+        return;
+    }
+    QVERIFY(f.standIn.firstRun());
+    QCOMPARE(f.main.folder.read("favsvrs.dat"), read);
+    FavouritesSession &session = f.main.globals->favourites;
+    if (answer == QMessageBox::Yes) {
+        QCOMPARE(f.main.folder.read("favsvrs.bak"), original);
+        // As if the saved file had just been loaded, the undo history kept.
+        QCOMPARE(session.checkOutsideChange().change, FavFile::OutsideChange::None);
+        QCOMPARE(f.main.folder.read("loadedsvrs.dat"), saved);
+        QCOMPARE(session.loadedFavourites(), (ServerEntries{kA, kB}));
+        QVERIFY(f.main.window->undoafier()->isEnabled());
+    } else {
+        QVERIFY(!f.main.folder.exists("favsvrs.bak"));
+        QCOMPARE(session.checkOutsideChange().change, FavFile::OutsideChange::None);
+    }
+
+    // Bravo goes while the game runs; the game ends and writes its file.
+    f.main.window->commands().remove({1});
+    f.standIn.release();
+    QVERIFY(QTest::qWaitFor([&f] { return !f.joiner().isGameRunning(); }, 60000));
+    QCOMPARE(f.main.folder.read("favsvrs.dat"), byTheGame);
+
+    f.main.dialogs->clear();
+    f.main.dialogs->answers.enqueue(QMessageBox::Yes);
+    f.main.dialogs->answers.enqueue(QMessageBox::Yes);
+    QVERIFY(f.main.window->close());
+    QCOMPARE(f.main.dialogs->shown.size(), 2);
+    QVERIFY(f.main.dialogs->shown.at(1).text.contains("changed by another program"));
+    // Removed after the save, Bravo stays removed; without the save it was
+    // never the game's. Delta, the game's own, is merged in.
+    QCOMPARE(
+        f.main.folder.read("favsvrs.dat"),
+        favsWith(other9 + TestGameFolder::favouriteBlock(kA) + TestGameFolder::favouriteBlock(kD)));
+    QCOMPARE(f.main.folder.read("favsvrs.bak"), byTheGame);
+}
+
+// The save before the game asks what the close would ask: another program
+// changed the file since it was loaded, and Yes merges. What the merge took
+// in from the file joins the list, one step that Undo takes back.
+void JoinTest::theSaveBeforeTheGameMergesAnOutsideChange() {
+    const QByteArray other9 = TestGameFolder::otherBlock("9.9.9.9");
+    const QByteArray other8 = TestGameFolder::otherBlock("8.8.8.8");
+    const ServerEntry kB{"127.0.0.2", "27016", "Bravo"};
+    const ServerEntry kE{"10.0.0.5", "27019", "Echo"};
+    Servers servers;
+    const ServerEntry kA = servers.add("Alpha");
+    JoinFixture f({}, true, favsWith(other9 + TestGameFolder::favouriteBlock(kA)));
+    QVERIFY(f.main.window->commands().addNew({kB}));
+    const QByteArray changed = favsWith(other9 + other8 + TestGameFolder::favouriteBlock(kA) +
+                                        TestGameFolder::favouriteBlock(kE));
+    f.main.folder.write("favsvrs.dat", changed);
+
+    f.main.dialogs->answers.enqueue(QMessageBox::Yes);
+    f.main.dialogs->answers.enqueue(QMessageBox::Yes);
+    f.select({0});
+    f.join(Way::MainMenu);
+    QVERIFY(f.standIn.firstRun());
+    QCOMPARE(f.main.dialogs->shown.size(), 2);
+    const ScriptedDialogs::Shown question = f.main.dialogs->shown.at(1);
+    QVERIFY2(question.text.contains("has been changed by another program"),
+             qPrintable(question.text));
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+
+    const QByteArray saved =
+        favsWith(other9 + other8 + TestGameFolder::favouriteBlock(kA) +
+                 TestGameFolder::favouriteBlock(kB) + TestGameFolder::favouriteBlock(kE));
+    QCOMPARE(f.main.folder.read("favsvrs.dat"), saved);
+    QCOMPARE(f.main.folder.read("favsvrs.bak"), changed);
+    QCOMPARE(f.main.rows(), (ServerEntries{kA, kB, kE}));
+    FavouritesSession &session = f.main.globals->favourites;
+    QCOMPARE(session.checkOutsideChange().change, FavFile::OutsideChange::None);
+    QCOMPARE(session.loadedFavourites(), (ServerEntries{kA, kB, kE}));
+    f.main.window->undoafier()->trigger();
+    QCOMPARE(f.main.rows(), (ServerEntries{kA, kB}));
 }
 
 QTEST_MAIN(JoinTest)

@@ -55,6 +55,9 @@ public:
     bool isLoaded() const { return m_loaded; }
     // The hlversion written into every saved favourite block.
     const QString &saveVersion() const { return m_saveVersion; }
+    // The favourites of the file as loaded (or as saved last, see
+    // goOnFromSaved()).
+    const ServerEntries &loadedFavourites() const { return m_loadedFile.favourites; }
 
     // Whether favsvrs.dat is still what was loaded, and if not, how not.
     FavFile::OutsideChangeCheck checkOutsideChange() const;
@@ -73,6 +76,14 @@ public:
     // not that file.
     SaveOutcome save(Save how, const ServerEntries &rows,
                      const FavFile::OutsideChangeCheck &checked) const;
+    // After a save while the run goes on (before the game starts, which
+    // reads the file): the saved file is taken as if it had just been
+    // loaded, split again into tempsvrs.dat and the copy as loaded, with
+    // its own fingerprint and favourites. The favourites it holds that the
+    // list lacks came in with a merge. On failure the session keeps what it
+    // had, and the next save takes the file for one changed by another
+    // program.
+    FavFile::SplitResult goOnFromSaved() { return load(m_saveVersion); }
     // The run is over, saved or not: the scratch files go, and the folder
     // is left to the next copy. Gives the scratch files that could not be
     // removed and are left behind.

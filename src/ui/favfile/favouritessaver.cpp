@@ -7,6 +7,7 @@
 #include "ui/common/globaliserer.h"
 #include "ui/common/messages.h"
 #include "ui/common/userdialogs.h"
+#include "ui/serverlist/listcommands.h"
 #include "ui/serverlist/serverlistmodel.h"
 
 #include <QCoreApplication>
@@ -218,5 +219,54 @@ bool closeFavourites(Globaliserer &g, const ServerEntries &rows, bool folderChan
                             .arg(shown.join(u'\n')),
                         QMessageBox::Ok);
     }
+    return true;
+}
+
+bool saveBeforeTheGame(Globaliserer &g, ListCommands &commands, UserDialogs &dialogs,
+                       QWidget *window) {
+    FavouritesSession &favourites = g.favourites;
+    const ServerEntries rows = commands.list().entries();
+    if (!favourites.isLoaded() || rows == favourites.loadedFavourites())
+        return true;
+    const auto answer = dialogs.message(
+        window, UserDialogs::Icon::Question,
+        QCoreApplication::translate("FavouritesSaver", "I propose the following question:"),
+        QCoreApplication::translate(
+            "FavouritesSaver",
+            "Save your list to favsvrs.dat before Half-Life starts?\n\n"
+            "The game reads the file as it starts and writes it back as it exits: what is not "
+            "saved now is not in the game, and its save at the exit leaves it out of the file "
+            "(The Tallowmere merges the two at its close).\n\n"
+            "Yes: save, then start the game.\n"
+            "No: start the game with the file as it is.\n"
+            "Cancel: start nothing."),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::No)
+        return true;
+    if (answer != QMessageBox::Yes || !saveFavourites(favourites, rows, dialogs, window))
+        return false;
+
+    const FavFile::SplitResult saved = favourites.goOnFromSaved();
+    if (!saved.result) {
+        // Saved all the same: the game starts with the list. Only the next
+        // save's question tells this program's own save from the game's.
+        warn(dialogs, window,
+             describeFileFailure(QCoreApplication::translate(
+                                     "FavouritesSaver",
+                                     "Your favourites were saved, but favsvrs.dat could not be "
+                                     "read back, so the next save will ask about it as a file "
+                                     "another program changed."),
+                                 saved.result));
+        return true;
+    }
+    // What a merge took in from the file: the list holds it from now on, or
+    // the next save would take it for servers the player removed.
+    ServerEntries takenIn;
+    for (const ServerEntry &entry : saved.favourites) {
+        if (!commands.list().isListed(entry.address, entry.port))
+            takenIn.append(entry);
+    }
+    if (!takenIn.isEmpty())
+        commands.addNew(takenIn);
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "core/serverlist/serverentry.h"
 
+class ListCommands;
 class QWidget;
 class UserDialogs;
 struct Globaliserer;
@@ -20,3 +21,15 @@ struct Globaliserer;
 // is closing for it: the question then has no Cancel.
 bool closeFavourites(Globaliserer &g, const ServerEntries &rows, bool folderChanged,
                      UserDialogs &dialogs, QWidget *window);
+
+// Before the game starts, which reads favsvrs.dat as it starts and writes
+// it back as it exits: when the list differs from the file's favourites,
+// offers to save it, Yes being what Enter chooses. Yes saves as the close
+// does, with the same checks and questions; the session then goes on from
+// the saved file as if it had just been loaded, the undo history kept, and
+// favourites that a merge took in from the file are added to the list, one
+// step that Undo takes back. Returns false when the game must not start: the
+// user cancelled or went back, or nothing could be saved (and the user has
+// been told why).
+bool saveBeforeTheGame(Globaliserer &g, ListCommands &commands, UserDialogs &dialogs,
+                       QWidget *window);

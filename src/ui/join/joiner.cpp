@@ -9,6 +9,7 @@
 #include "core/status/serverstatus.h"
 #include "core/status/statusreply.h"
 #include "ui/common/userdialogs.h"
+#include "ui/favfile/favouritessaver.h"
 #include "ui/join/joinserver.h"
 #include "ui/status/statusclient.h"
 
@@ -226,6 +227,9 @@ void Joiner::start(const JoinAddress &server, const ModFolder &mod,
         warn(m_dialogs, window, JoinServer::problemText(plan));
         return;
     }
+    // The game reads favsvrs.dat as it starts: the list goes into it first.
+    if (!saveBeforeTheGame(m_globals, m_commands, m_dialogs, window))
+        return;
     QString why;
     qint64 pid = 0;
     if (!plan.start().startDetached(&why, &pid)) {
