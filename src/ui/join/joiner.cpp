@@ -117,13 +117,16 @@ void Joiner::answerCame(const StatusBatch &batch) {
         return;
     case ServerStatus::State::BadReply:
         joinSilent(asked->server,
-                   tr("%1 sent a reply that The Tallowmere does not understand.")
+                   tr("%1 sent a reply that The Tallowmere does not understand. Start the game "
+                      "and connect all the same?")
                        .arg(asked->server.text()),
                    asked->window);
         return;
     case ServerStatus::State::NoAnswer:
     case ServerStatus::State::BadAddress:
-        joinSilent(asked->server, tr("%1 did not answer.").arg(asked->server.text()),
+        joinSilent(asked->server,
+                   tr("%1 did not answer. Start the game and connect all the same?")
+                       .arg(asked->server.text()),
                    asked->window);
         return;
     }
@@ -158,12 +161,12 @@ Joiner::ask(QWidget *window, const QString &text, QMessageBox::StandardButtons b
                              defaultButton, captions);
 }
 
-void Joiner::joinSilent(const JoinAddress &server, const QString &why, QWidget *window) {
+void Joiner::joinSilent(const JoinAddress &server, const QString &question, QWidget *window) {
     QScopedValueRollback answering(m_answering, true);
     // Without an answer nothing is known of the server's mod: the game is
     // started as it is, and switches to the mod itself where it can.
-    if (ask(window, why + QLatin1Char(' ') + tr("Start the game and connect all the same?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    if (ask(window, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
+        QMessageBox::Yes)
         return;
     start(server, ModFolder(), std::nullopt, window);
 }

@@ -105,8 +105,9 @@ private:
     bool tellIfRunning(QWidget *window);
     // The server answered: the player's questions, then the start.
     void joinAnswering(const JoinAddress &server, const StatusReply &reply, QWidget *window);
-    // No usable answer: `why` says what came instead.
-    void joinSilent(const JoinAddress &server, const QString &why, QWidget *window);
+    // No usable answer: `question` says what came instead, and asks whether
+    // to start all the same.
+    void joinSilent(const JoinAddress &server, const QString &question, QWidget *window);
     void start(const JoinAddress &server, const ModFolder &mod,
                const std::optional<JoinPassword> &password, QWidget *window);
     QMessageBox::StandardButton
