@@ -271,6 +271,20 @@ Cancel: go back to the list without saving; favsvrs.dat is left as it is.</sourc
 They hold nothing that is not saved or given up; you may delete them.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Save your list to favsvrs.dat before Half-Life starts?
+
+The game reads the file as it starts and writes it back as it exits: what is not saved now is not in the game, and its save at the exit leaves it out of the file (The Tallowmere merges the two at its close).
+
+Yes: save, then start the game.
+No: start the game with the file as it is.
+Cancel: start nothing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your favourites were saved, but favsvrs.dat could not be read back, so the next save will ask about it as a file another program changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FileChecks</name>
@@ -373,6 +387,89 @@ for example:
         <source>Half-Life could not be started.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 speaks network protocol %2, the Steam version&apos;s; Half-Life %3 (the pre-Steam game) cannot join it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type the server&apos;s password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The game&apos;s console would end the command at &quot;;&quot; and run the rest as a command of its own, so a password with &quot;;&quot; cannot be passed to the game.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The game&apos;s console reads a double quote (&quot;) as the start or end of a quoted word, so a password with one cannot be passed to the game.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The game&apos;s console would end the command at a line break, a tab or another control character, so a password with one cannot be passed to the game.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The game would take a password that starts with + or - for a command or an option of its own, so it cannot be passed to the game.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Joiner</name>
+    <message>
+        <source>Asking %1 …</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for Half-Life to end …</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 sent a reply that The Tallowmere does not understand. Start the game and connect all the same?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 did not answer. Start the game and connect all the same?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be asked: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Join server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Half-Life, started from The Tallowmere, is still running.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Join anyway</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This server runs %1 (folder %2), which is not installed in %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (%2) asks for a password. It is passed to the game and kept nowhere.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Half-Life, started from The Tallowmere, is still running. When it exits it writes favsvrs.dat, over what you save now.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Wait</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close &amp;anyway</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Half-Life, started from The Tallowmere, has ended. You can close The Tallowmere now.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ListFileCommands</name>
@@ -426,6 +523,17 @@ This is, or leads to, one of the files that Half-Life and The Tallowmere keep in
     </message>
     <message>
         <source>The list could not be imported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PasswordDialog</name>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
