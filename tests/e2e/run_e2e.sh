@@ -800,15 +800,21 @@ scenario_status() {
     query_server silent --behaviour silent
     local silent=$query_port
     local charlie_name="Charlie's First Days"
+    # Charlie runs a renamed Counter-Strike, which the game folder holds.
     query_server charlie --behaviour old-infostring --protocol 46 --name "$charlie_name" \
-        --map boot_camp --players 2 --max-players 12 --bots 0
+        --map boot_camp --players 2 --max-players 12 --bots 0 --folder cstrk13 \
+        --game Counter-Strike
     local charlie=$query_port
+    mkdir -p "$game/cstrk13"
 
     # Join starts `wine` from the PATH: a stand-in first on it records what
-    # it was given instead. The game folder lies in a Wine prefix of its own.
+    # it was given instead, and keeps the favsvrs.dat it finds, as the game
+    # reads it when it starts. The game folder lies in a Wine prefix of its
+    # own.
     mkdir -p "$work/status/bin" "$work/status/drive_c"
     local joined="$work/status/joined"
     printf '%s\n' '#!/usr/bin/env bash' \
+        "cp favsvrs.dat '$work/status/read-by-game'" \
         '{ printf "folder=%s\n" "$(pwd -P)"; printf "WINEPREFIX=%s\n" "${WINEPREFIX-(unset)}"' \
         "  printf 'argument=%s\n' \"\$@\"; } >'$joined.part' && mv '$joined.part' '$joined'" \
         >"$work/status/bin/wine"
@@ -849,7 +855,7 @@ scenario_status() {
         printf '%s\t127.0.0.1:%s\tanswering\t\t0/8\tstalkyard\tHalf-Life\tBravo Classic\tyes\tyes\t48\n' \
             "$added" "$bravo"
         printf '%s\t127.0.0.1:%s\tno answer\t\t\t\t\t\t\t\t\n' "$added" "$silent"
-        printf '%s\t127.0.0.1:%s\tanswering\t\t2/12\tboot_camp\tHalf-Life\t%s\tno\tyes\t46\n' \
+        printf '%s\t127.0.0.1:%s\tanswering\t\t2/12\tboot_camp\tCounter-Strike\t%s\tno\tyes\t46\n' \
             "$added" "$charlie" "$charlie_name"
     } >"$expected/checked"
     local deadline=$((SECONDS + wait_limit))
@@ -917,7 +923,7 @@ scenario_status() {
             "$alpha_name" "$alpha" "$alpha_name"
         printf 'Bravo Classic\t127.0.0.1:%s\tanswering\t\t0/8\tstalkyard\tHalf-Life\tBravo Classic\tyes\tyes\t48\n' \
             "$bravo"
-        printf '%s\t127.0.0.1:%s\tanswering\t\t2/12\tboot_camp\tHalf-Life\t%s\tno\tyes\t46\n' \
+        printf '%s\t127.0.0.1:%s\tanswering\t\t2/12\tboot_camp\tCounter-Strike\t%s\tno\tyes\t46\n' \
             "$charlie_name" "$charlie" "$charlie_name"
     } >"$expected/redone"
     deadline=$((SECONDS + wait_limit))
@@ -929,24 +935,8 @@ scenario_status() {
         sleep 0.5
     done
 
-    step "select the first server and press Join: Wine starts the game on it"
-    focus "$status" 120 70
-    keys ctrl+Home Down alt+j
-    {
-        printf 'folder=%s\n' "$(realpath "$game")"
-        printf 'WINEPREFIX=%s\n' "$work/status"
-        printf 'argument=%s\n' "$game/hl.exe" -console +connect "127.0.0.1:$alpha"
-    } >"$expected/joined"
-    wait_for_bytes "$joined" "$expected/joined" "Join did not start wine with +connect 127.0.0.1:$alpha"
-
-    step "File > Exit, Yes"
-    focus_main
-    keys alt+f x
-    box="$(wait_window '^I propose the following question:$')"
-    answer_box "$box" alt+y
-    wait_for_end
-    no_window '^Server status$' || fail "the status window outlived the program"
-    # The save leaves the quotes out of a name, as the game's file needs.
+    # The list as the close saves it, with the quotes left out of a name, as
+    # the game's file needs.
     {
         printf '{\r\n'
         server_block 9.9.9.9 27015 "Other" 0 1.1.0.4
@@ -956,6 +946,29 @@ scenario_status() {
         server_block 127.0.0.1 "$charlie" "Charlie's First Days" 1 1.1.0.4
         printf '}\r\n'
     } >"$expected/saved"
+
+    step "select Charlie, which runs cstrk13, and press Join; Enter saves the list first"
+    focus "$status" 120 70
+    keys ctrl+Home Down Down Down alt+j
+    box="$(wait_window '^I propose the following question:$')"
+    answer_box "$box" Return
+    {
+        printf 'folder=%s\n' "$(realpath "$game")"
+        printf 'WINEPREFIX=%s\n' "$work/status"
+        printf 'argument=%s\n' "$game/hl.exe" -console -game cstrk13 +connect "127.0.0.1:$charlie"
+    } >"$expected/joined"
+    wait_for_bytes "$joined" "$expected/joined" \
+        "Join did not start wine with -game cstrk13 +connect 127.0.0.1:$charlie"
+    check_bytes "$work/status/read-by-game" "$expected/saved" \
+        "the game did not start with the list saved in favsvrs.dat"
+
+    step "File > Exit, Yes"
+    focus_main
+    keys alt+f x
+    box="$(wait_window '^I propose the following question:$')"
+    answer_box "$box" alt+y
+    wait_for_end
+    no_window '^Server status$' || fail "the status window outlived the program"
     check_bytes "$game/favsvrs.dat" "$expected/saved" \
         "favsvrs.dat does not hold the list after removing, renaming, Undo and Redo"
 }
