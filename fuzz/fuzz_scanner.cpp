@@ -9,6 +9,7 @@
 #include "core/serverlist/finderwalk.h"
 #include "core/text/codepage.h"
 #include "fuzzsupport.h"
+#include "stepbystepwalk.h"
 
 #include <QSet>
 
@@ -100,11 +101,11 @@ bool sameState(const AddressScanner &a, const AddressScanner &b) {
 void walkBoth(const QString &text, qsizetype stretch, const FinderWalk::IsListed &isListed,
               const std::function<void(const FinderWalk &)> &atHit) {
     FinderWalk runs(text, isListed, stretch);
-    FinderWalk steps(text, isListed, stretch);
+    StepByStepWalk steps(text, isListed, stretch);
     while (!steps.isFinished()) {
         require(!runs.isFinished(), "a walk in runs ends where a walk in single steps ends");
         const std::optional<AddressScanner::Hit> fast = runs.walkStretch();
-        const std::optional<AddressScanner::Hit> slow = steps.walkStretchStepByStep();
+        const std::optional<AddressScanner::Hit> slow = steps.walkStretch();
         require(fast == slow && runs.stoppedAt() == steps.stoppedAt() &&
                     runs.stoppedAtHit() == steps.stoppedAtHit() &&
                     runs.barValue() == steps.barValue() &&

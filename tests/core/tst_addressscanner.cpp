@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/serverlist/addressscanner.h"
 #include "core/serverlist/finderwalk.h"
+#include "stepbystepwalk.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -38,11 +39,12 @@ struct Stop {
 // scanAt at a time, and notes every stop.
 QList<Stop> walk(const QString &text, qsizetype stretch, const FinderWalk::IsListed &isListed,
                  bool stepByStep) {
-    FinderWalk walk(text, isListed, stretch);
+    FinderWalk runs(text, isListed, stretch);
+    StepByStepWalk steps(text, isListed, stretch);
+    FinderWalk &walk = stepByStep ? steps : runs;
     QList<Stop> stops;
     while (!walk.isFinished()) {
-        const std::optional<AddressScanner::Hit> found =
-            stepByStep ? walk.walkStretchStepByStep() : walk.walkStretch();
+        const std::optional<AddressScanner::Hit> found = walk.walkStretch();
         const AddressScanner &scanner = walk.scanner();
         stops.append({walk.stoppedAt(), walk.stoppedAtHit(),
                       found ? found->address + u':' + found->port : QString(), walk.barValue(),

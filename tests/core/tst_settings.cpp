@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/settings/settings.h"
 #include "core/settings/settingskeys.h"
 #include "core/settings/settingsstore.h"
 #include "testsettingsstore.h"
@@ -24,6 +25,10 @@ private slots:
     void writtenTextIsReadBackInALaterStore();
     void numbersAreComparedAsNumbers_data();
     void numbersAreComparedAsNumbers();
+    void everySettingHasItsDefaultInAnEmptyStore();
+    void flagsAreOnOnlyAtOne_data();
+    void flagsAreOnOnlyAtOne();
+    void typedWritesStoreWhatEarlierRunsStored();
     void storeLivesInTheUsersConfigFolder();
     void windowsStoreIsTheReadmesRegistryKey();
 
@@ -103,6 +108,62 @@ void SettingsTest::numbersAreComparedAsNumbers() {
     SettingsStore store;
     store.writeSetting(SettingKeys::Addonenter, stored);
     QCOMPARE(store.readWholeNumber(SettingKeys::Addonenter, 5), whole);
+}
+
+void SettingsTest::everySettingHasItsDefaultInAnEmptyStore() {
+    const SettingsStore store;
+    QVERIFY(store.read(Setting::FirstRun));
+    QVERIFY(store.read(Setting::CheckforHLexe));
+    QVERIFY(store.read(Setting::Attemptrepair));
+    QVERIFY(store.read(Setting::Addonenter));
+    QCOMPARE(store.read(Setting::HLVersion), QStringLiteral("1.1.0.4"));
+    QCOMPARE(store.read(Setting::HLPath), QString());
+    QCOMPARE(store.stored(Setting::HLPath), std::nullopt);
+    QCOMPARE(store.read(Setting::WindowState), 0);
+    QCOMPARE(store.read(Setting::Height), 6000.0);
+    QCOMPARE(store.read(Setting::Width), 9120.0);
+    QCOMPARE(store.read(Setting::JoinCommand), QStringList());
+}
+
+void SettingsTest::flagsAreOnOnlyAtOne_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("one") << "1" << true;
+    QTest::newRow("one as a decimal") << "1.0" << true;
+    QTest::newRow("zero") << "0" << false;
+    // Edited by hand: near one is not one, wherever the flag is read (a
+    // rounded reading ticked the box in Preferences while the key press
+    // took it as off).
+    QTest::newRow("near one") << "0.6" << false;
+    QTest::newRow("two") << "2" << false;
+    // Not a number: the default, which is on for every flag.
+    QTest::newRow("not a number") << "yes" << true;
+}
+
+void SettingsTest::flagsAreOnOnlyAtOne() {
+    QFETCH(QString, stored);
+    QFETCH(bool, on);
+    SettingsStore store;
+    for (const Setting::Flag &flag :
+         {Setting::FirstRun, Setting::CheckforHLexe, Setting::Attemptrepair, Setting::Addonenter}) {
+        store.writeSetting(QLatin1String(flag.name), stored);
+        QCOMPARE(store.read(flag), on);
+    }
+}
+
+void SettingsTest::typedWritesStoreWhatEarlierRunsStored() {
+    SettingsStore store;
+    store.write(Setting::Addonenter, false);
+    store.write(Setting::FirstRun, true);
+    store.write(Setting::Height, 6000);
+    store.write(Setting::WindowState, 2);
+    store.write(Setting::HLPath, QString());
+    QCOMPARE(store.readSetting(SettingKeys::Addonenter), QStringLiteral("0"));
+    QCOMPARE(store.readSetting(SettingKeys::FirstRun), QStringLiteral("1"));
+    QCOMPARE(store.readSetting(SettingKeys::Height), QStringLiteral("6000"));
+    QCOMPARE(store.readSetting(SettingKeys::WindowState), QStringLiteral("2"));
+    // Written empty is not the same as never written.
+    QCOMPARE(store.stored(Setting::HLPath), std::optional<QString>(QString()));
 }
 
 void SettingsTest::storeLivesInTheUsersConfigFolder() {

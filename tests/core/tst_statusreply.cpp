@@ -13,6 +13,13 @@ Q_DECLARE_METATYPE(StatusReply)
 
 namespace {
 
+// A reply that tells what the server is running: the server answers.
+bool isInfo(const StatusReply &reply) {
+    using Kind = StatusReply::Kind;
+    return reply.kind == Kind::Info || reply.kind == Kind::OldInfo ||
+           reply.kind == Kind::InfoString;
+}
+
 // A datagram written field by field, integers little-endian.
 class Packet {
 public:
@@ -591,7 +598,7 @@ void StatusReplyTest::parseInfoString() {
     QFETCH(StatusReply, expected);
     const StatusReply reply = StatusPackets::parseReply(packet);
     QCOMPARE(describe(reply), describe(expected));
-    QCOMPARE(reply.isInfo(), expected.kind == StatusReply::Kind::InfoString);
+    QCOMPARE(isInfo(reply), expected.kind == StatusReply::Kind::InfoString);
 }
 
 // Whatever the field a packet ends in, a reply without its last field is
@@ -614,14 +621,14 @@ void StatusReplyTest::everyCutBeforeTheVersionEndIsRejected_data() {
 void StatusReplyTest::everyCutBeforeTheVersionEndIsRejected() {
     QFETCH(QByteArray, whole);
     QFETCH(QList<qsizetype>, alsoWhole);
-    QVERIFY(StatusPackets::parseReply(whole).isInfo());
+    QVERIFY(isInfo(StatusPackets::parseReply(whole)));
     for (qsizetype length = 0; length < whole.size(); ++length) {
         const StatusReply reply = StatusPackets::parseReply(whole.left(length));
         if (alsoWhole.contains(length)) {
-            QVERIFY2(reply.isInfo(), qPrintable(QStringLiteral("cut to %1 bytes").arg(length)));
+            QVERIFY2(isInfo(reply), qPrintable(QStringLiteral("cut to %1 bytes").arg(length)));
             continue;
         }
-        QVERIFY2(!reply.isInfo() && reply.kind == StatusReply::Kind::Rejected,
+        QVERIFY2(!isInfo(reply) && reply.kind == StatusReply::Kind::Rejected,
                  qPrintable(QStringLiteral("cut to %1 bytes").arg(length)));
     }
 }
@@ -697,7 +704,7 @@ void StatusReplyTest::noTextHoldsAControlCharacter() {
     QFETCH(QByteArray, packet);
     QFETCH(QStringList, texts);
     const StatusReply reply = StatusPackets::parseReply(packet);
-    QVERIFY(reply.isInfo());
+    QVERIFY(isInfo(reply));
     const QStringList shown{reply.name, reply.map, reply.folder, reply.game,
                             reply.kind == StatusReply::Kind::Info ? reply.version
                                                                   : reply.reportedAddress};

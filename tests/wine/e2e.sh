@@ -69,6 +69,7 @@ reg_value() {
 }
 
 step "a Wine prefix of the test's own"
+use_home "$work/home"
 make_prefix "${TALLOWMERE_WINE_DIR:-$(dirname "$folder")/wine}" "$prefix"
 start_x
 

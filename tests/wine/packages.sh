@@ -30,9 +30,14 @@ wine_in() { "${wine_env[@]}" WINEPREFIX="$prefix" wine "$@"; }
 version="$(basename "$zip" | sed -n 's/^tallowmere-\(.*\)-windows-x64\.zip$/\1/p')"
 [[ -n "$version" ]] || fail "the zip's name carries no version: $zip"
 
-step "a Wine prefix of the test's own"
+step "a Wine prefix of the test's own, and a home folder"
+# Whatever the installer or Wine write to the host's side lands here, where
+# the check below sees it: the real home is never touched.
+use_home "$work/home"
 make_prefix "${TALLOWMERE_WINE_DIR:-$(dirname "$zip")/wine}" "$prefix"
 wine_in wineboot >/dev/null 2>&1 || true
+WINEPREFIX="$prefix" wineserver --wait
+home_before="$(cd "$HOME" && find . | LC_ALL=C sort)"
 
 step "the portable folder runs from anywhere"
 portable="$work/Программы ゲーム"
@@ -92,4 +97,10 @@ if [[ -s "$work/left" ]]; then
     cat "$work/left" >&2
     fail "files were left behind in the prefix"
 fi
-echo "PASS: the zip runs from any folder; the installer installs and uninstalls leaving nothing"
+# The host's side: menu entries, icons, .directory files and the like.
+home_after="$(cd "$HOME" && find . | LC_ALL=C sort)"
+if [[ "$home_after" != "$home_before" ]]; then
+    diff <(echo "$home_before") <(echo "$home_after") >&2 || true
+    fail "files were left behind in the home folder"
+fi
+echo "PASS: the zip runs from any folder; the installer installs and uninstalls leaving nothing, in the prefix or the home folder"

@@ -45,10 +45,11 @@ prefix="$(mktemp -d "$wine_dir/run.XXXXXX")"
 output="$prefix.out"
 cleanup() {
     WINEPREFIX="$prefix" wineserver --kill >/dev/null 2>&1 || true
-    rm -rf "$prefix" "$output"
+    rm -rf "$prefix" "$prefix.home" "$output"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+use_home "$prefix.home"
 make_prefix "$wine_dir" "$prefix"
 # A drive of the run's own whose root is empty and writable, for the tests of
 # a game folder at the root of a drive.

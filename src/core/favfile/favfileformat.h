@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/serverlist/serverentry.h"
+#include "core/settings/settings.h"
 #include "core/text/fileresult.h"
 
 #include <QByteArray>
@@ -29,7 +30,7 @@ inline constexpr int kVersionLine = 30;
 
 // The game version written into a block, and offered in Preferences, until
 // the user chooses another.
-inline constexpr QStringView kDefaultVersion = u"1.1.0.4";
+inline constexpr QStringView kDefaultVersion = Setting::HLVersion.defaultValue;
 
 // The characters from 1-based `column` up to, not including, the last
 // character of the line; empty when the line is too short to hold any. The

@@ -7,31 +7,19 @@
 FinderWalk::FinderWalk(const QString &text, IsListed isListed, qsizetype stretch)
     : m_text(text), m_isListed(std::move(isListed)), m_stretch(std::max<qsizetype>(stretch, 1)) {}
 
+qsizetype FinderWalk::nextHit(AddressScanner &scanner, const QString &text, qsizetype from,
+                              qsizetype to) {
+    return scanner.scanUntilHit(text, from, to);
+}
+
 std::optional<AddressScanner::Hit> FinderWalk::walkStretch() {
-    return walk(false);
-}
-
-std::optional<AddressScanner::Hit> FinderWalk::walkStretchStepByStep() {
-    return walk(true);
-}
-
-qsizetype FinderWalk::stepUntilHit(qsizetype last) {
-    for (qsizetype p = m_next; p <= last; ++p) {
-        if (m_scanner.scanAt(m_text, p))
-            return p;
-    }
-    return 0;
-}
-
-std::optional<AddressScanner::Hit> FinderWalk::walk(bool stepByStep) {
     if (isFinished())
         return std::nullopt;
     if (m_stoppedAtHit)
         m_scanner.clear();
 
     const qsizetype last = std::min(m_text.size(), m_next + m_stretch - 1);
-    const qsizetype hit =
-        stepByStep ? stepUntilHit(last) : m_scanner.scanUntilHit(m_text, m_next, last);
+    const qsizetype hit = nextHit(m_scanner, m_text, m_next, last);
     m_stoppedAt = hit ? hit : last;
     m_stoppedAtHit = hit != 0;
     m_examined += static_cast<int>(m_stoppedAt - m_next + 1);

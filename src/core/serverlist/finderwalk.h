@@ -58,13 +58,13 @@ public:
     // anything ends short of the text's length.
     int barValue() const { return m_examined + (isFinished() ? 0 : 1); }
 
+    virtual ~FinderWalk() = default;
+    FinderWalk(const FinderWalk &) = delete;
+    FinderWalk &operator=(const FinderWalk &) = delete;
+
     // Walks on by one stretch, stopping early at a hit, and returns the hit
     // when it is new. Does nothing once the walk is finished.
     std::optional<AddressScanner::Hit> walkStretch();
-    // The same walk, one AddressScanner::scanAt after another: the scanner's
-    // own definition of a walk, which walkStretch must match stop for stop
-    // and state for state.
-    std::optional<AddressScanner::Hit> walkStretchStepByStep();
 
     // Where the last stretch stopped: the colon of its hit, or its last
     // position (1-based; 0 before the first stretch).
@@ -73,10 +73,14 @@ public:
     // The scanner as the last stretch left it, its hit included.
     const AddressScanner &scanner() const { return m_scanner; }
 
-private:
-    std::optional<AddressScanner::Hit> walk(bool stepByStep);
-    qsizetype stepUntilHit(qsizetype last);
+protected:
+    // The position of the next hit from `from` to `to` (1-based), or 0 for
+    // none, leaving `scanner` as it stands there. The scanner's runs do it;
+    // the tests check them against one AddressScanner::scanAt after another.
+    virtual qsizetype nextHit(AddressScanner &scanner, const QString &text, qsizetype from,
+                              qsizetype to);
 
+private:
     const QString m_text;
     const IsListed m_isListed;
     const qsizetype m_stretch;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/settings/settingsstore.h"
 
+#include "core/settings/settings.h"
+
 #include <QSettings>
 
 #include <cmath>
@@ -73,6 +75,49 @@ int SettingsStore::readWholeNumber(const QString &key, int defaultValue) const {
     if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
         return defaultValue;
     return static_cast<int>(std::lround(value));
+}
+
+bool SettingsStore::read(const Setting::Flag &setting) const {
+    return readNumber(QLatin1String(setting.name), setting.defaultValue ? 1 : 0) == 1;
+}
+
+QString SettingsStore::read(const Setting::Text &setting) const {
+    return readSetting(QLatin1String(setting.name), setting.defaultValue.toString());
+}
+
+double SettingsStore::read(const Setting::Number &setting) const {
+    return readNumber(QLatin1String(setting.name), setting.defaultValue);
+}
+
+int SettingsStore::read(const Setting::WholeNumber &setting) const {
+    return readWholeNumber(QLatin1String(setting.name), setting.defaultValue);
+}
+
+QStringList SettingsStore::read(const Setting::List &setting) const {
+    return readList(QLatin1String(setting.name));
+}
+
+std::optional<QString> SettingsStore::stored(const Setting::Text &setting) const {
+    const QVariant value = m_settings->value(QLatin1String(kGroup) + QLatin1String(setting.name));
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toString();
+}
+
+void SettingsStore::write(const Setting::Flag &setting, bool on) {
+    writeSetting(QLatin1String(setting.name), on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void SettingsStore::write(const Setting::Text &setting, const QString &text) {
+    writeSetting(QLatin1String(setting.name), text);
+}
+
+void SettingsStore::write(const Setting::Number &setting, double value) {
+    writeSetting(QLatin1String(setting.name), QString::number(value));
+}
+
+void SettingsStore::write(const Setting::WholeNumber &setting, int value) {
+    writeSetting(QLatin1String(setting.name), QString::number(value));
 }
 
 void SettingsStore::writeSetting(const QString &key, const QString &text) {

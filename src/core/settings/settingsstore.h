@@ -5,8 +5,17 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
+
+namespace Setting {
+struct Flag;
+struct Text;
+struct Number;
+struct WholeNumber;
+struct List;
+} // namespace Setting
 
 // The per-user store of the program's configuration: application
 // "The Tallowmere", section "Config", every value a text. On Linux it is
@@ -45,6 +54,20 @@ public:
     // or written empty, as an empty list.
     QStringList readList(const QString &key) const;
     void writeList(const QString &key, const QStringList &words);
+
+    // The settings by their entry in the table of settings (settings.h),
+    // each taken as its type says.
+    bool read(const Setting::Flag &setting) const;
+    QString read(const Setting::Text &setting) const;
+    double read(const Setting::Number &setting) const;
+    int read(const Setting::WholeNumber &setting) const;
+    QStringList read(const Setting::List &setting) const;
+    // The stored text, or nothing for a key never written.
+    std::optional<QString> stored(const Setting::Text &setting) const;
+    void write(const Setting::Flag &setting, bool on);
+    void write(const Setting::Text &setting, const QString &text);
+    void write(const Setting::Number &setting, double value);
+    void write(const Setting::WholeNumber &setting, int value);
 
     // Writes pending values to disk. Needed before the program ends without
     // unwinding (the first run ends that way).

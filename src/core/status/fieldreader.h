@@ -8,8 +8,10 @@
 // Reads the fields of a datagram front to back, integers little-endian. The
 // first read that would pass the end of the packet fails, and every read
 // after it fails too, so a parser can read a whole group of fields and look
-// at ok() once. Every reply of every query is read with it, so that no
-// reader of untrusted bytes has a bounds check of its own to get wrong.
+// at ok() once. The fields of every status and details reply are read with
+// it, so that their parsers have no bounds check of their own to get wrong;
+// only the frame (PacketFrame) and the split header (SplitReply), a few
+// fixed bytes each, check their lengths themselves.
 class FieldReader {
 public:
     FieldReader(QByteArrayView packet, qsizetype from) : m_packet(packet), m_pos(from) {}

@@ -94,9 +94,4 @@ struct StatusReply {
     QString sourceTvName;
     QString keywords;
     std::optional<quint64> gameId;
-
-    // A reply that tells what the server is running: the server answers.
-    bool isInfo() const {
-        return kind == Kind::Info || kind == Kind::OldInfo || kind == Kind::InfoString;
-    }
 };

@@ -2,7 +2,7 @@
 #include "ui/app/quellan.h"
 
 #include "core/app/version.h"
-#include "core/settings/settingskeys.h"
+#include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "core/status/serverstatus.h"
 #include "ui/common/fontfit.h"
@@ -393,7 +393,7 @@ void QUELLAN::endProgram() {
 
 void QUELLAN::load() {
     SettingsStore settings;
-    m_globals.firstRunFlag = settings.readWholeNumber(SettingKeys::FirstRun, 1) == 1;
+    m_globals.firstRunFlag = settings.read(Setting::FirstRun);
 
     if (m_globals.firstRunFlag) {
         m_dialogs.message(
@@ -419,15 +419,15 @@ void QUELLAN::load() {
 
     // A state the program never writes (a hand-edited 7, say) opens the
     // window normally.
-    const int state = settings.readWholeNumber(SettingKeys::WindowState, 0);
+    const int state = settings.read(Setting::WindowState);
     if (state == 1)
         setWindowState(windowState() | Qt::WindowMinimized);
     else if (state == 2)
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
 
     if (windowShow() == WindowShow::Normal) {
-        setOuterHeight(storedSize(settings.readNumber(SettingKeys::Height, kDefaultHeight)));
-        setOuterWidth(storedSize(settings.readNumber(SettingKeys::Width, kDefaultWidth)));
+        setOuterHeight(storedSize(settings.read(Setting::Height)));
+        setOuterWidth(storedSize(settings.read(Setting::Width)));
     }
 }
 
@@ -672,10 +672,9 @@ void QUELLAN::closeEvent(QCloseEvent *event) {
         return;
     }
     SettingsStore settings;
-    settings.writeSetting(SettingKeys::Height, QString::number(outerHeight()));
-    settings.writeSetting(SettingKeys::Width, QString::number(outerWidth()));
-    settings.writeSetting(SettingKeys::WindowState,
-                          QString::number(static_cast<int>(windowShow())));
+    settings.write(Setting::Height, outerHeight());
+    settings.write(Setting::Width, outerWidth());
+    settings.write(Setting::WindowState, static_cast<int>(windowShow()));
     settings.sync();
 
     if (m_preferizer)
@@ -720,7 +719,7 @@ bool QUELLAN::eventFilter(QObject *watched, QEvent *event) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             SettingsStore settings;
-            if (settings.readNumber(SettingKeys::Addonenter, 1) == 1) {
+            if (settings.read(Setting::Addonenter)) {
                 // The paste box still receives the key, and would not once
                 // the run has made it busy: the run starts just after, on
                 // the text as it was before the key.

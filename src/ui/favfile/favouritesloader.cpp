@@ -6,7 +6,7 @@
 #include "core/favfile/folderlock.h"
 #include "core/favfile/gamepaths.h"
 #include "core/serverlist/undofile.h"
-#include "core/settings/settingskeys.h"
+#include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "ui/common/globaliserer.h"
 #include "ui/common/messages.h"
@@ -64,7 +64,7 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
     // edits these favourites, this one must leave every file there alone.
     // Where no lock can be made at all, the messages below say what cannot
     // be written.
-    const FolderLock::Outcome locked = favourites.start(settings.readSetting(SettingKeys::HLPath));
+    const FolderLock::Outcome locked = favourites.start(settings.read(Setting::HLPath));
     if (locked == FolderLock::Outcome::HeldElsewhere || locked == FolderLock::Outcome::Blocked) {
         window->hide();
         const QString folder =
@@ -81,12 +81,12 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
         return LoadOutcome::AlreadyOpen;
     }
 
-    if (settings.readNumber(SettingKeys::CheckforHLexe, 1) == 1 && !favourites.hasGame()) {
+    if (settings.read(Setting::CheckforHLexe) && !favourites.hasGame()) {
         warn(dialogs, window,
              QCoreApplication::translate(
                  "FavouritesLoader", "Can't find an HL executable. FirstRun will now be set to 1, "
                                      "so you can reconfigure at restart."));
-        settings.writeSetting(SettingKeys::FirstRun, QStringLiteral("1"));
+        settings.write(Setting::FirstRun, true);
         settings.sync();
         return LoadOutcome::Closing;
     }
@@ -103,7 +103,7 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
     }
 
     if (!check.whole) {
-        if (settings.readNumber(SettingKeys::Attemptrepair, 1) != 1) {
+        if (!settings.read(Setting::Attemptrepair)) {
             warn(dialogs, window,
                  QCoreApplication::translate(
                      "FavouritesLoader",
@@ -128,8 +128,7 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
         }
     }
 
-    const FavFile::SplitResult split = favourites.load(
-        settings.readSetting(SettingKeys::HLVersion, FavFile::kDefaultVersion.toString()));
+    const FavFile::SplitResult split = favourites.load(settings.read(Setting::HLVersion));
     if (!split.result) {
         warn(dialogs, window,
              describeFileFailure(QCoreApplication::translate(

@@ -4,7 +4,7 @@
 #include "core/favfile/gamepaths.h"
 #include "core/join/joinplan.h"
 #include "core/join/joinreview.h"
-#include "core/settings/settingskeys.h"
+#include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "core/status/serverstatus.h"
 #include "core/status/statusreply.h"
@@ -173,8 +173,7 @@ void Joiner::joinSilent(const JoinAddress &server, const QString &question, QWid
 
 void Joiner::joinAnswering(const JoinAddress &server, const StatusReply &reply, QWidget *window) {
     QScopedValueRollback answering(m_answering, true);
-    const QString gameFolder =
-        SettingsStore().readSetting(QString::fromLatin1(SettingKeys::HLPath));
+    const QString gameFolder = SettingsStore().read(Setting::HLPath);
     const JoinReview review = JoinReview::of(reply, gameFolder);
     const QList<std::pair<QMessageBox::StandardButton, QString>> joinAnyway = {
         {kJoinAnyway, tr("&Join anyway")}};
@@ -220,9 +219,9 @@ void Joiner::start(const JoinAddress &server, const ModFolder &mod,
         return;
     const SettingsStore settings;
     JoinRequest request;
-    request.gameFolder = settings.readSetting(QString::fromLatin1(SettingKeys::HLPath));
+    request.gameFolder = settings.read(Setting::HLPath);
     request.server = server;
-    request.joinCommand = settings.readList(QString::fromLatin1(SettingKeys::JoinCommand));
+    request.joinCommand = settings.read(Setting::JoinCommand);
     request.mod = mod;
     request.password = password;
     const JoinPlan plan = JoinPlan::make(request);

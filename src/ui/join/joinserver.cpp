@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/join/joinserver.h"
 
-#include "core/favfile/favfileformat.h"
 #include "core/join/joinpassword.h"
 #include "core/join/joinplan.h"
-#include "core/settings/settingskeys.h"
+#include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 
 #include <QCoreApplication>
@@ -115,8 +114,7 @@ QString startFailure(const JoinPlan &plan, const QString &why) {
 }
 
 QString steamWarning(const QString &name, int protocol) {
-    const QString version = SettingsStore().readSetting(QString::fromLatin1(SettingKeys::HLVersion),
-                                                        FavFile::kDefaultVersion.toString());
+    const QString version = SettingsStore().read(Setting::HLVersion);
     return JoinServerTexts::tr("%1 speaks network protocol %2, the Steam version's; Half-Life %3 "
                                "(the pre-Steam game) cannot join it.")
         .arg(shownText(name), QString::number(protocol), version);

@@ -5,7 +5,7 @@
 #include "core/favfile/gamepaths.h"
 #include "core/prefs/folderchoice.h"
 #include "core/prefs/versionpattern.h"
-#include "core/settings/settingskeys.h"
+#include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "ui/common/fontfit.h"
 #include "ui/common/globaliserer.h"
@@ -36,19 +36,6 @@
 #include <optional>
 
 namespace {
-
-// readSetting hands back its default only for a key that was never written.
-// No path can hold a NUL, so this default tells "never chosen" apart from the
-// empty text that names the root on Linux.
-const QString kNeverChosen = QString(QChar(u'\0'));
-
-QString checkText(const QCheckBox *box) {
-    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-bool storedTick(const SettingsStore &settings, const char *key) {
-    return settings.readWholeNumber(QLatin1String(key), 1) == 1;
-}
 
 QString driveLabel(const QString &root) {
     const QString name = QStorageInfo(root).name();
@@ -128,7 +115,7 @@ void Preferizer::createControls() {
     m_addonenter->setChecked(true);
     placeInTwips(m_addonenter, 120, 960, 3015, 255);
 
-    m_versioner = new QLineEdit(FavFile::kDefaultVersion.toString(), m_frame2);
+    m_versioner = new QLineEdit(Setting::HLVersion.defaultValue.toString(), m_frame2);
     m_versioner->setObjectName(QStringLiteral("versioner"));
     placeInTwips(m_versioner, 120, 1320, 735, 285);
 
@@ -203,16 +190,13 @@ void Preferizer::load() {
         m_cancelButton->setEnabled(false);
         m_label2->setVisible(false);
     }
-    m_addonenter->setChecked(storedTick(settings, SettingKeys::Addonenter));
-
-    const QString stored = settings.readSetting(SettingKeys::HLPath, kNeverChosen);
-    showFolder(FolderChoice::startFolder(
-        stored == kNeverChosen ? std::nullopt : std::optional<QString>(stored), QDir::homePath()));
-
-    m_versioner->setText(
-        settings.readSetting(SettingKeys::HLVersion, FavFile::kDefaultVersion.toString()));
-    m_checkforhl->setChecked(storedTick(settings, SettingKeys::CheckforHLexe));
-    m_attemptrepair->setChecked(storedTick(settings, SettingKeys::Attemptrepair));
+    m_addonenter->setChecked(settings.read(Setting::Addonenter));
+    // A folder never chosen is told apart from the empty text that names
+    // the root on Linux.
+    showFolder(FolderChoice::startFolder(settings.stored(Setting::HLPath), QDir::homePath()));
+    m_versioner->setText(settings.read(Setting::HLVersion));
+    m_checkforhl->setChecked(settings.read(Setting::CheckforHLexe));
+    m_attemptrepair->setChecked(settings.read(Setting::Attemptrepair));
 }
 
 QString Preferizer::folderPath() const {
@@ -300,16 +284,16 @@ Preferizer::Outcome Preferizer::confirm() {
     }
 
     SettingsStore settings;
-    const QString previous = settings.readSetting(SettingKeys::HLPath);
+    const QString previous = settings.read(Setting::HLPath);
     const QString chosen = FolderChoice::storedPath(folder);
-    settings.writeSetting(SettingKeys::HLPath, chosen);
-    settings.writeSetting(SettingKeys::CheckforHLexe, checkText(m_checkforhl));
-    settings.writeSetting(SettingKeys::Attemptrepair, checkText(m_attemptrepair));
-    settings.writeSetting(SettingKeys::HLVersion, m_versioner->text());
-    settings.writeSetting(SettingKeys::Addonenter, checkText(m_addonenter));
+    settings.write(Setting::HLPath, chosen);
+    settings.write(Setting::CheckforHLexe, m_checkforhl->isChecked());
+    settings.write(Setting::Attemptrepair, m_attemptrepair->isChecked());
+    settings.write(Setting::HLVersion, m_versioner->text());
+    settings.write(Setting::Addonenter, m_addonenter->isChecked());
 
     if (g.firstRunFlag) {
-        settings.writeSetting(SettingKeys::FirstRun, QStringLiteral("0"));
+        settings.write(Setting::FirstRun, false);
         // The program ends without unwinding: what is not on disk now is lost.
         settings.sync();
         dialogs.message(this, UserDialogs::Icon::Warning, tr("Program restart required:"),

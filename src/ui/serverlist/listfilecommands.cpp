@@ -3,7 +3,7 @@
 
 #include "core/favfile/gamepaths.h"
 #include "core/serverlist/listfile.h"
-#include "core/settings/settingskeys.h"
+#include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "core/text/filechecks.h"
 #include "ui/common/globaliserer.h"
@@ -86,7 +86,7 @@ void ListFileCommands::exportList() {
     UserDialogs::FileRequest request;
     request.kind = UserDialogs::FileRequest::Kind::Save;
     request.title = tr("Export to...");
-    const QString hlPath = SettingsStore().readSetting(SettingKeys::HLPath);
+    const QString hlPath = SettingsStore().read(Setting::HLPath);
     request.folder = GamePaths::dialogFolder(hlPath);
     Running running(*this);
     request.filter = exportFilter();
@@ -124,7 +124,7 @@ void ListFileCommands::importList() {
     UserDialogs::FileRequest request;
     request.kind = UserDialogs::FileRequest::Kind::Open;
     request.title = tr("Import from...");
-    request.folder = GamePaths::dialogFolder(SettingsStore().readSetting(SettingKeys::HLPath));
+    request.folder = GamePaths::dialogFolder(SettingsStore().read(Setting::HLPath));
     Running running(*this);
     request.filter = exportFilter();
     if (!chooseFile(m_dialogs, m_window, request))
