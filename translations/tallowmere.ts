@@ -431,10 +431,6 @@ for example:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 could not be asked: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Join server</source>
         <translation type="unfinished"></translation>
     </message>
@@ -468,6 +464,10 @@ for example:
     </message>
     <message>
         <source>Half-Life, started from The Tallowmere, has ended. You can close The Tallowmere now.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be asked (%2). Start the game and connect all the same?</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -136,7 +136,9 @@ void Joiner::askingFailed(const QString &message) {
     const std::optional<Asking> asked = endAsking();
     if (!asked)
         return;
-    joinSilent(asked->server, tr("%1 could not be asked: %2").arg(asked->server.text(), message),
+    joinSilent(asked->server,
+               tr("%1 could not be asked (%2). Start the game and connect all the same?")
+                   .arg(asked->server.text(), message),
                asked->window);
 }
 
@@ -153,10 +155,10 @@ bool Joiner::tellIfRunning(QWidget *window) {
     return true;
 }
 
-QMessageBox::StandardButton
-Joiner::ask(QWidget *window, const QString &text, QMessageBox::StandardButtons buttons,
-            QMessageBox::StandardButton defaultButton,
-            const QList<std::pair<QMessageBox::StandardButton, QString>> &captions) {
+QMessageBox::StandardButton Joiner::ask(QWidget *window, const QString &text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton,
+                                        const UserDialogs::Captions &captions) {
     return m_dialogs.message(window, UserDialogs::Icon::Warning, tr("Join server"), text, buttons,
                              defaultButton, captions);
 }
@@ -175,8 +177,7 @@ void Joiner::joinAnswering(const JoinAddress &server, const StatusReply &reply, 
     QScopedValueRollback answering(m_answering, true);
     const QString gameFolder = SettingsStore().read(Setting::HLPath);
     const JoinReview review = JoinReview::of(reply, gameFolder);
-    const QList<std::pair<QMessageBox::StandardButton, QString>> joinAnyway = {
-        {kJoinAnyway, tr("&Join anyway")}};
+    const UserDialogs::Captions joinAnyway = {{kJoinAnyway, tr("&Join anyway")}};
     if (review.steamOnly()) {
         if (ask(window, JoinServer::steamWarning(nameOf(reply, server), review.protocol),
                 kJoinAnyway | QMessageBox::Cancel, QMessageBox::Cancel, joinAnyway) != kJoinAnyway)

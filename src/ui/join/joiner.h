@@ -6,6 +6,7 @@
 #include "core/join/modfolder.h"
 #include "core/join/runninggame.h"
 #include "core/serverlist/serverentry.h"
+#include "ui/common/userdialogs.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -22,7 +23,6 @@ struct Globaliserer;
 struct ServerStatus;
 struct StatusBatch;
 struct StatusReply;
-class UserDialogs;
 
 // Join, from the gesture to the game: one for the whole program, which the
 // main list and the status window both hand their Joins to, so that one
@@ -110,10 +110,10 @@ private:
     void joinSilent(const JoinAddress &server, const QString &question, QWidget *window);
     void start(const JoinAddress &server, const ModFolder &mod,
                const std::optional<JoinPassword> &password, QWidget *window);
-    QMessageBox::StandardButton
-    ask(QWidget *window, const QString &text, QMessageBox::StandardButtons buttons,
-        QMessageBox::StandardButton defaultButton,
-        const QList<std::pair<QMessageBox::StandardButton, QString>> &captions = {});
+    QMessageBox::StandardButton ask(QWidget *window, const QString &text,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton,
+                                    const UserDialogs::Captions &captions = {});
     void checkWaitedGame();
     // progressChanged() with what is going on now.
     void tellProgress();
