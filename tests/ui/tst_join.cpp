@@ -119,6 +119,8 @@ struct JoinFixture {
     JoinStandIn standIn;
     EnvironmentGuard environment;
     std::unique_ptr<FakeStatusClock> clock;
+    // What the game writes as it exits, when a test says.
+    QTemporaryDir scratch;
 
     // The list is `rows`, or what `favourites` holds when it is given.
     explicit JoinFixture(const ServerEntries &rows, bool wineOnPath = true,
@@ -168,6 +170,16 @@ struct JoinFixture {
     void askOnTheFakeClock() {
         clock = std::make_unique<FakeStatusClock>();
         joiner().setClient(new StatusClient(clock.get()));
+    }
+    // The game writes `bytes` over favsvrs.dat as it exits.
+    bool gameWritesAsItExits(const QByteArray &bytes) {
+        QFile written(scratch.filePath(QStringLiteral("favsvrs.dat")));
+        if (!written.open(QIODevice::WriteOnly) || written.write(bytes) != bytes.size())
+            return false;
+        written.close();
+        environment.set("TALLOWMERE_STANDIN_FAVOURITES",
+                        QDir::toNativeSeparators(written.fileName()));
+        return true;
     }
     // The game started from here stays running until the test lets it go.
     void holdTheGame() {
@@ -1181,13 +1193,7 @@ void JoinTest::theGamesOwnSaveIsMergedAtClose() {
     // What the game writes as it exits: one more server, one more favourite.
     const QByteArray byTheGame = favsWith(other9 + other8 + TestGameFolder::favouriteBlock(kA) +
                                           TestGameFolder::favouriteBlock(kD));
-    QTemporaryDir scratch;
-    QFile written(scratch.filePath("favsvrs.dat"));
-    QVERIFY(written.open(QIODevice::WriteOnly));
-    written.write(byTheGame);
-    written.close();
-    f.environment.set("TALLOWMERE_STANDIN_FAVOURITES",
-                      QDir::toNativeSeparators(written.fileName()));
+    QVERIFY(f.gameWritesAsItExits(byTheGame));
 
     // The list is not saved before the game starts.
     f.main.dialogs->answers.enqueue(QMessageBox::No);
@@ -1244,13 +1250,7 @@ void JoinTest::theListIsOfferedToTheGameBeforeItStarts() {
     const QByteArray read = answer == QMessageBox::Yes ? saved : original;
     const QByteArray byTheGame =
         read.left(read.size() - 3) + TestGameFolder::favouriteBlock(kD) + "}\r\n";
-    QTemporaryDir scratch;
-    QFile written(scratch.filePath("favsvrs.dat"));
-    QVERIFY(written.open(QIODevice::WriteOnly));
-    written.write(byTheGame);
-    written.close();
-    f.environment.set("TALLOWMERE_STANDIN_FAVOURITES",
-                      QDir::toNativeSeparators(written.fileName()));
+    QVERIFY(f.gameWritesAsItExits(byTheGame));
 
     QSignalSpy starts(&f.joiner(), &Joiner::gameStarted);
     f.main.dialogs->answers.enqueue(QMessageBox::StandardButton(answer));
