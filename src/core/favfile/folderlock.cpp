@@ -18,7 +18,6 @@
 #include <string>
 #else
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <unistd.h>
 #endif
@@ -174,15 +173,13 @@ ProcessLook lookAt(qint64 pid) {
     }
 #ifdef Q_OS_LINUX
     const QByteArray folder = "/proc/" + QByteArray::number(pid);
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink((folder + "/exe").constData(), target, sizeof target);
-    if (length > 0) {
-        QByteArray file(target, length);
+    QString file = QFile::symLinkTarget(QFile::decodeName(folder + "/exe"));
+    if (!file.isEmpty()) {
         // A program updated while it runs still runs its old, deleted file.
-        const QByteArray deleted = " (deleted)";
+        const QLatin1String deleted(" (deleted)");
         if (file.endsWith(deleted))
             file.chop(deleted.size());
-        look.program = QFile::decodeName(file.mid(file.lastIndexOf('/') + 1));
+        look.program = file.mid(file.lastIndexOf(u'/') + 1);
         return look;
     }
     // Another user's process keeps its program from this user, but not its
