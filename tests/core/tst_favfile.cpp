@@ -42,6 +42,35 @@ QList<QByteArray> linesOf(const QByteArray &bytes) {
     return lines;
 }
 
+QByteArrayList addressesOf(const ServerEntries &rows) {
+    QByteArrayList addresses;
+    for (const ServerEntry &row : rows)
+        addresses.append(row.address.toLatin1());
+    return addresses;
+}
+
+// The game's reading of a file: whether it reads one list, closed at its
+// end, and the addresses of its favourites and of its other servers (an
+// empty block, which names none, left out).
+struct GameReading {
+    bool oneList = false;
+    QByteArrayList favourites;
+    QByteArrayList others;
+};
+
+GameReading readAsTheGame(const QByteArray &bytes) {
+    const BraceReader::Reading game = BraceReader::read(bytes);
+    GameReading reading;
+    reading.oneList = game.opened && game.closed;
+    for (const BraceReader::Server &server : game.servers) {
+        if (server.isFavourite())
+            reading.favourites.append(server.address);
+        else if (!server.address.isEmpty())
+            reading.others.append(server.address);
+    }
+    return reading;
+}
+
 QByteArray fixture(const char *name) {
     QFile file(QStringLiteral(TALLOWMERE_TEST_DATA "/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
@@ -443,27 +472,15 @@ void FavFileTest::gameReadsEveryServerAfterACutAndItsRepair() {
 
     const SplitResult loaded = splitBytes(read("favsvrs.dat"));
     QVERIFY(loaded.result);
-    QByteArrayList listed;
-    for (const ServerEntry &row : loaded.favourites)
-        listed.append(row.address.toLatin1());
-    QCOMPARE(listed, favourites);
+    QCOMPARE(addressesOf(loaded.favourites), favourites);
 
     QVERIFY(
         rebuild(path("favsvrs.dat"), path("tempsvrs.dat"), loaded.favourites, loaded.saveVersion));
     const QByteArray saved = read("favsvrs.dat");
-    const BraceReader::Reading game = BraceReader::read(saved);
-    QVERIFY(game.opened);
-    QVERIFY(game.closed);
-    QByteArrayList seenFavourites;
-    QByteArrayList seenOthers;
-    for (const BraceReader::Server &server : game.servers) {
-        if (server.isFavourite())
-            seenFavourites.append(server.address);
-        else if (!server.address.isEmpty())
-            seenOthers.append(server.address);
-    }
-    QCOMPARE(seenFavourites, favourites);
-    QCOMPARE(seenOthers, others);
+    const GameReading game = readAsTheGame(saved);
+    QVERIFY(game.oneList);
+    QCOMPARE(game.favourites, favourites);
+    QCOMPARE(game.others, others);
     // Nothing of a cut line stays: every line of the saved file is whole.
     for (const QByteArray &line : linesOf(saved)) {
         const bool whole = line.endsWith('"') || line.endsWith('{') || line.endsWith('}') ||
@@ -522,10 +539,7 @@ void FavFileTest::gameSeesEveryFavouriteAfterLoadAndSave() {
     // The program's list.
     const SplitResult loaded = splitBytes(read("favsvrs.dat"));
     QVERIFY(loaded.result);
-    QByteArrayList listed;
-    for (const ServerEntry &row : loaded.favourites)
-        listed.append(row.address.toLatin1());
-    QCOMPARE(listed, favourites);
+    QCOMPARE(addressesOf(loaded.favourites), favourites);
 
     // The game's reading of the saved file: the list closes at the file's
     // last line, every favourite of the list stands in it, and so does every
@@ -533,15 +547,10 @@ void FavFileTest::gameSeesEveryFavouriteAfterLoadAndSave() {
     QVERIFY(
         rebuild(path("favsvrs.dat"), path("tempsvrs.dat"), loaded.favourites, loaded.saveVersion));
     const QByteArray saved = read("favsvrs.dat");
-    const BraceReader::Reading game = BraceReader::read(saved);
-    QVERIFY(game.opened);
-    QVERIFY(game.closed);
-    QByteArrayList seenFavourites;
-    QByteArrayList seenOthers;
-    for (const BraceReader::Server &server : game.servers)
-        (server.isFavourite() ? seenFavourites : seenOthers).append(server.address);
-    QCOMPARE(seenFavourites, favourites);
-    QCOMPARE(seenOthers, others);
+    const GameReading game = readAsTheGame(saved);
+    QVERIFY(game.oneList);
+    QCOMPARE(game.favourites, favourites);
+    QCOMPARE(game.others, others);
 
     // The next load lists the same favourites and carries the same lines.
     const QByteArray carried = read("tempsvrs.dat");

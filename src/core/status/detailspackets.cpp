@@ -94,25 +94,9 @@ QByteArray oldRulesRequest() {
 }
 
 DetailsReply parseReply(QByteArrayView packet) {
-    switch (PacketFrame::kindOf(packet)) {
-    case PacketFrame::Kind::SplitPart:
-        return rejected(DetailsReply::Fault::SplitPacket);
-    case PacketFrame::Kind::NoFrame:
-        return rejected(DetailsReply::Fault::NoHeader);
-    case PacketFrame::Kind::Single:
-        break;
-    }
-
+    if (std::optional<DetailsReply> framed = PacketFrame::replyOfTheFrame<DetailsReply>(packet))
+        return *framed;
     switch (PacketFrame::typeOf(packet)) {
-    case PacketFrame::kChallengeType: {
-        const std::optional<quint32> challenge = PacketFrame::challengeOf(packet);
-        if (!challenge)
-            return rejected(DetailsReply::Fault::CutShort);
-        DetailsReply reply;
-        reply.kind = DetailsReply::Kind::Challenge;
-        reply.challenge = *challenge;
-        return reply;
-    }
     case kPlayersType:
         return parsePlayers(packet);
     case kRulesType:

@@ -51,4 +51,31 @@ void appendLittleEndian(QByteArray &request, quint32 value);
 // packet is too short to hold it.
 std::optional<quint32> challengeOf(QByteArrayView packet);
 
+// The reply as far as the frame alone tells it, for the readers of both
+// queries, whose replies share the fields `kind`, `fault` and `challenge`:
+// a split part, no frame, or a challenge (read, or cut short). Nothing when
+// the reply's own type byte is for the caller to read.
+template <typename Reply> std::optional<Reply> replyOfTheFrame(QByteArrayView packet) {
+    Reply reply;
+    switch (kindOf(packet)) {
+    case Kind::SplitPart:
+        reply.fault = Reply::Fault::SplitPacket;
+        return reply;
+    case Kind::NoFrame:
+        reply.fault = Reply::Fault::NoHeader;
+        return reply;
+    case Kind::Single:
+        break;
+    }
+    if (typeOf(packet) != kChallengeType)
+        return std::nullopt;
+    if (const std::optional<quint32> challenge = challengeOf(packet)) {
+        reply.kind = Reply::Kind::Challenge;
+        reply.challenge = *challenge;
+    } else {
+        reply.fault = Reply::Fault::CutShort;
+    }
+    return reply;
+}
+
 } // namespace PacketFrame

@@ -304,25 +304,9 @@ QByteArray infoStringRequest() {
 }
 
 StatusReply parseReply(QByteArrayView packet) {
-    switch (PacketFrame::kindOf(packet)) {
-    case PacketFrame::Kind::SplitPart:
-        return rejected(StatusReply::Fault::SplitPacket);
-    case PacketFrame::Kind::NoFrame:
-        return rejected(StatusReply::Fault::NoHeader);
-    case PacketFrame::Kind::Single:
-        break;
-    }
-
+    if (std::optional<StatusReply> framed = PacketFrame::replyOfTheFrame<StatusReply>(packet))
+        return *framed;
     switch (PacketFrame::typeOf(packet)) {
-    case PacketFrame::kChallengeType: {
-        const std::optional<quint32> challenge = PacketFrame::challengeOf(packet);
-        if (!challenge)
-            return rejected(StatusReply::Fault::CutShort);
-        StatusReply reply;
-        reply.kind = StatusReply::Kind::Challenge;
-        reply.challenge = *challenge;
-        return reply;
-    }
     case kInfoType:
         return parseInfo(packet);
     case kOldInfoType:

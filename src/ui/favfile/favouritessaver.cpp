@@ -167,16 +167,13 @@ bool saveFavourites(const FavouritesSession &favourites, const ServerEntries &ro
             return false;
         }
         if (saved.oldBackupKept) {
-            dialogs.message(
-                window, UserDialogs::Icon::Warning,
-                QCoreApplication::translate("FavouritesSaver", "Warning:"),
-                QCoreApplication::translate(
-                    "FavouritesSaver",
-                    "Your favourites were saved. favsvrs.bak was left as it was: the copy of "
-                    "favsvrs.dat that The Tallowmere made when it loaded the file (%1) has been "
-                    "changed by another program since, so it is not the file as loaded.")
-                    .arg(QDir::toNativeSeparators(files.loadedPath)),
-                QMessageBox::Ok);
+            warn(dialogs, window,
+                 QCoreApplication::translate(
+                     "FavouritesSaver",
+                     "Your favourites were saved. favsvrs.bak was left as it was: the copy of "
+                     "favsvrs.dat that The Tallowmere made when it loaded the file (%1) has been "
+                     "changed by another program since, so it is not the file as loaded.")
+                     .arg(QDir::toNativeSeparators(files.loadedPath)));
         }
         return true;
     }
@@ -209,15 +206,13 @@ bool closeFavourites(Globaliserer &g, const ServerEntries &rows, bool folderChan
         QStringList shown;
         for (const QString &path : left)
             shown.append(QDir::toNativeSeparators(path));
-        dialogs.message(window, UserDialogs::Icon::Warning,
-                        QCoreApplication::translate("FavouritesSaver", "Warning:"),
-                        QCoreApplication::translate(
-                            "FavouritesSaver",
-                            "The Tallowmere could not remove its scratch files:\n\n%1\n\n"
-                            "They hold nothing that is not saved or given up; you may delete "
-                            "them.")
-                            .arg(shown.join(u'\n')),
-                        QMessageBox::Ok);
+        warn(dialogs, window,
+             QCoreApplication::translate(
+                 "FavouritesSaver",
+                 "The Tallowmere could not remove its scratch files:\n\n%1\n\n"
+                 "They hold nothing that is not saved or given up; you may delete "
+                 "them.")
+                 .arg(shown.join(u'\n')));
     }
     return true;
 }
