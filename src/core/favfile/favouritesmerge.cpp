@@ -9,6 +9,7 @@
 #include "core/text/linewriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPair>
 #include <QSet>
 
@@ -44,32 +45,21 @@ OutsideChangeCheck changedOrDamaged(const QString &favsPath, const ContentFinger
 
 OutsideChangeCheck checkOutsideChange(const QString &favsPath, const LoadedFile &loaded) {
     OutsideChangeCheck check;
-    QFile file(favsPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        check.change = file.exists() ? OutsideChange::Unreadable : OutsideChange::Vanished;
-        check.result = FileResult::failure(favsPath, file.errorString());
-        return check;
-    }
     // The whole file is read even when its size already tells that it
     // changed: the save must know which bytes the answer was given for.
-    ContentFingerprint now;
-    QByteArray chunk(LineReader::kChunkSize, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = file.read(chunk.data(), chunk.size());
-        if (got < 0) {
-            check.change = OutsideChange::Unreadable;
-            check.result = FileResult::failure(favsPath, file.errorString());
-            return check;
-        }
-        if (got == 0)
-            break;
-        now.add(QByteArrayView(chunk.constData(), got));
-    }
-    if (now == loaded.fingerprint) {
-        check.fingerprint = now;
+    QString why;
+    const std::optional<ContentFingerprint> now = fingerprintOf(favsPath, &why);
+    if (!now) {
+        check.change =
+            QFileInfo::exists(favsPath) ? OutsideChange::Unreadable : OutsideChange::Vanished;
+        check.result = FileResult::failure(favsPath, why);
         return check;
     }
-    return changedOrDamaged(favsPath, now);
+    if (*now == loaded.fingerprint) {
+        check.fingerprint = *now;
+        return check;
+    }
+    return changedOrDamaged(favsPath, *now);
 }
 
 ServerEntries mergedFavourites(const ServerEntries &rows, const ServerEntries &loadedFavourites,

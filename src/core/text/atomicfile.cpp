@@ -83,16 +83,21 @@ bool syncToDisk(QFile &file) {
 
 } // namespace
 
-std::optional<ContentFingerprint> fingerprintOf(const QString &path) {
+std::optional<ContentFingerprint> fingerprintOf(const QString &path, QString *why) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto failed = [&file, why]() -> std::optional<ContentFingerprint> {
+        if (why)
+            *why = file.errorString();
         return std::nullopt;
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return failed();
     ContentFingerprint fingerprint;
     QByteArray chunk(256 * 1024, Qt::Uninitialized);
     for (;;) {
         const qint64 got = file.read(chunk.data(), chunk.size());
         if (got < 0)
-            return std::nullopt;
+            return failed();
         if (got == 0)
             return fingerprint;
         fingerprint.add(QByteArrayView(chunk.constData(), got));

@@ -63,8 +63,8 @@ FileResult writeWholeFile(const QString &path, AtomicFile::Durability durability
                           const std::function<void(LineWriter &)> &write);
 
 // The fingerprint of every byte of the file, or nothing when it cannot be
-// read.
-std::optional<ContentFingerprint> fingerprintOf(const QString &path);
+// opened or read; `why` then gets the system's reason.
+std::optional<ContentFingerprint> fingerprintOf(const QString &path, QString *why = nullptr);
 
 // Makes `backupPath` hold the current content of `path`: a hard link to the
 // file (the one its symbolic links lead to) where the file system allows it
