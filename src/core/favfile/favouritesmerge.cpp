@@ -3,6 +3,7 @@
 
 #include "core/favfile/favfileformat.h"
 #include "core/favfile/favouritesfile.h"
+#include "core/serverlist/serverkey.h"
 #include "core/text/atomicfile.h"
 #include "core/text/filechecks.h"
 #include "core/text/linereader.h"
@@ -10,18 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPair>
 #include <QSet>
-
-namespace {
-
-using ServerKey = QPair<QString, QString>;
-
-ServerKey keyOf(const ServerEntry &entry) {
-    return {entry.address, entry.port};
-}
-
-} // namespace
 
 namespace FavFile {
 
@@ -69,12 +59,12 @@ ServerEntries mergedFavourites(const ServerEntries &rows, const ServerEntries &l
     QSet<ServerKey> seen;
     seen.reserve(rows.size() + loadedFavourites.size());
     for (const ServerEntry &entry : loadedFavourites)
-        seen.insert(keyOf(entry));
+        seen.insert(ServerKey::of(entry));
     for (const ServerEntry &entry : rows)
-        seen.insert(keyOf(entry));
+        seen.insert(ServerKey::of(entry));
     ServerEntries merged = rows;
     for (const ServerEntry &entry : fileFavourites) {
-        const ServerKey key = keyOf(entry);
+        const ServerKey key = ServerKey::of(entry);
         if (seen.contains(key))
             continue;
         seen.insert(key);

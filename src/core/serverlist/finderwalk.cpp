@@ -32,9 +32,9 @@ std::optional<AddressScanner::Hit> FinderWalk::walkStretch() {
     if (m_isListed && m_isListed(address, port))
         return std::nullopt;
     AddressScanner::Hit found{address.toString(), port.toString()};
-    if (m_found.contains({found.address, found.port}))
+    if (m_found.contains(ServerKey{found.address, found.port}))
         return std::nullopt;
-    m_found.insert({found.address, found.port});
+    m_found.insert(ServerKey{found.address, found.port});
     m_next += port.size();
     return found;
 }

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/serverlist/addressscanner.h"
+#include "core/serverlist/serverkey.h"
 
-#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringView>
@@ -86,7 +86,7 @@ private:
     const qsizetype m_stretch;
     AddressScanner m_scanner;
     // The addresses and ports found by this walk, new ones only.
-    QSet<QPair<QString, QString>> m_found;
+    QSet<ServerKey> m_found;
     qsizetype m_next = 1;
     qsizetype m_stoppedAt = 0;
     int m_examined = 0;

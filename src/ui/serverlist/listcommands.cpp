@@ -4,7 +4,8 @@
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/serverlist/undobuffer.h"
 
-#include <QPair>
+#include "core/serverlist/serverkey.h"
+
 #include <QSet>
 
 ListCommands::ListCommands(ServerListModel &list, UndoBuffer &undo) : m_list(list), m_undo(undo) {}
@@ -55,9 +56,9 @@ bool ListCommands::addNew(const ServerEntries &entries) {
     if (!m_undo.prepundo())
         return false;
     ServerEntries fresh;
-    QSet<QPair<QString, QString>> seen;
+    QSet<ServerKey> seen;
     for (const ServerEntry &entry : entries) {
-        const QPair<QString, QString> key{entry.address, entry.port};
+        const ServerKey key = ServerKey::of(entry);
         if (seen.contains(key) || m_list.isListed(entry.address, entry.port))
             continue;
         seen.insert(key);

@@ -56,11 +56,11 @@ QVariant ServerListModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 void ServerListModel::addKey(const ServerEntry &entry) {
-    ++m_keyCounts[keyOf(entry)];
+    ++m_keyCounts[ServerKey::of(entry)];
 }
 
 void ServerListModel::dropKey(const ServerEntry &entry) {
-    auto it = m_keyCounts.find(keyOf(entry));
+    auto it = m_keyCounts.find(ServerKey::of(entry));
     if (it != m_keyCounts.end() && --it.value() == 0)
         m_keyCounts.erase(it);
 }
@@ -141,7 +141,7 @@ void ServerListModel::replaceEntries(const ServerEntries &entries) {
 }
 
 bool ServerListModel::isListed(const QString &address, const QString &port, int skipIndex) const {
-    const int count = m_keyCounts.value(Key{address, port});
+    const int count = m_keyCounts.value(ServerKey{address, port});
     if (count == 0)
         return false;
     if (count > 1 || skipIndex < 1 || skipIndex > entryCount())
@@ -163,9 +163,9 @@ bool ServerListModel::readBlocks(LineReader &in, bool skipDuplicates) {
         return read.complete;
     }
     ServerEntries fresh;
-    QSet<Key> seen;
+    QSet<ServerKey> seen;
     for (const ServerEntry &entry : read.entries) {
-        const Key key = keyOf(entry);
+        const ServerKey key = ServerKey::of(entry);
         if (m_keyCounts.contains(key) || seen.contains(key))
             continue;
         seen.insert(key);

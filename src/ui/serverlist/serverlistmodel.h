@@ -2,11 +2,11 @@
 #pragma once
 
 #include "core/serverlist/serverentry.h"
+#include "core/serverlist/serverkey.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QIcon>
-#include <QPair>
 
 class LineReader;
 class LineWriter;
@@ -55,14 +55,12 @@ public:
     bool readBlocks(LineReader &in, bool skipDuplicates);
 
 private:
-    using Key = QPair<QString, QString>;
-    static Key keyOf(const ServerEntry &entry) { return {entry.address, entry.port}; }
     void addKey(const ServerEntry &entry);
     void dropKey(const ServerEntry &entry);
 
     ServerEntries m_rows;
     // How many rows carry each address and port, so that the duplicate test
     // stays cheap on long lists.
-    QHash<Key, int> m_keyCounts;
+    QHash<ServerKey, int> m_keyCounts;
     QIcon m_icon;
 };

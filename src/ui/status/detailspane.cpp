@@ -166,7 +166,7 @@ void DetailsPane::ask(const StatusTarget &target, DetailsFetch::Era era, int rou
     const Asked wanted{target.address, target.port, era, round};
     if (m_asked == wanted)
         return;
-    if (m_listsOf != std::pair(target.address, target.port))
+    if (m_listsOf != ServerKey{target.address, target.port})
         clearLists();
     m_asked = wanted;
     start();
@@ -213,7 +213,7 @@ bool DetailsPane::isFetching() const {
 
 void DetailsPane::finished(const ServerDetails &details) {
     using State = ServerDetails::State;
-    m_listsOf = std::pair(m_asked->address, m_asked->port);
+    m_listsOf = ServerKey{m_asked->address, m_asked->port};
     m_players->setPlayers(details.players);
     m_rules->setRules(details.rules);
     showCounts(details.playersState == State::Read ? std::optional<int>(int(details.players.size()))

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/serverlist/serverkey.h"
 #include "core/status/detailsfetch.h"
 #include "core/status/statustarget.h"
 
@@ -85,5 +86,5 @@ private:
     // The server being asked, or asked last if its fetch was not cut short.
     std::optional<Asked> m_asked;
     // The server whose lists are shown ("address", "port").
-    std::optional<std::pair<QString, QString>> m_listsOf;
+    std::optional<ServerKey> m_listsOf;
 };
