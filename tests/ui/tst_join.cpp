@@ -25,6 +25,8 @@
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/status/statusclient.h"
 #include "ui/status/statustablemodel.h"
+#include "ui/join/joinaction.h"
+#include "ui/status/serversortmodel.h"
 #include "ui/status/statuswindow.h"
 
 #include <QAction>
@@ -1017,8 +1019,8 @@ void JoinTest::theProtocolCellWarnsOfSteamServers() {
     JoinFixture f({steam, won});
     f.main.folder.setSetting("HLVersion", "1.1.0.8");
     QVERIFY(f.check());
-    const QModelIndex steamCell = f.status->model()->index(0, StatusTableModel::Protocol);
-    const QModelIndex wonCell = f.status->model()->index(1, StatusTableModel::Protocol);
+    const QModelIndex steamCell = f.status->model()->index(0, StatusColumns::Protocol);
+    const QModelIndex wonCell = f.status->model()->index(1, StatusColumns::Protocol);
     QCOMPARE(steamCell.data().toString(), QStringLiteral("48"));
     QCOMPARE(steamCell.data(Qt::ToolTipRole).toString(),
              QStringLiteral("Steamy speaks network protocol 48, the Steam version's; Half-Life "

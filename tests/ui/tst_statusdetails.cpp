@@ -18,6 +18,8 @@
 #include "ui/status/rulestablemodel.h"
 #include "ui/status/statusclient.h"
 #include "ui/status/statustablemodel.h"
+#include "ui/join/joinaction.h"
+#include "ui/status/serversortmodel.h"
 #include "ui/status/statuswindow.h"
 
 #include <QAbstractItemModelTester>

@@ -15,6 +15,8 @@
 #include "ui/serverlist/undobuffer.h"
 #include "ui/status/statusclient.h"
 #include "ui/status/statustablemodel.h"
+#include "ui/join/joinaction.h"
+#include "ui/status/serversortmodel.h"
 #include "ui/status/statuswindow.h"
 
 #include <QAction>
@@ -38,7 +40,7 @@ namespace {
 
 using Behaviour = TestStatusServer::Behaviour;
 using Details = TestStatusServer::Details;
-using Col = StatusTableModel::Column;
+using Col = StatusColumns::Column;
 
 const QString kAdded = QStringLiteral("Added by The Tallowmere");
 // Never asked: the broadcast address is no single server.
@@ -384,8 +386,15 @@ void StatusWindowTest::sortsByAnyColumnWhileTheListKeepsItsOrder() {
 
     table->sortByColumn(Col::Players, Qt::DescendingOrder);
     QCOMPARE(f.shownColumn(Col::ServerName).mid(0, 3), (QStringList{"Busy", "Middling", "Quiet"}));
+    // Rows without a value come last whichever way a column is sorted: the
+    // answers sorted for come first.
     table->sortByColumn(Col::Map, Qt::AscendingOrder);
-    QCOMPARE(f.shownColumn(Col::Map), (QStringList{"", "", "attack", "bounce", "datacore"}));
+    QCOMPARE(f.shownColumn(Col::Map), (QStringList{"attack", "bounce", "datacore", "", ""}));
+    table->sortByColumn(Col::Map, Qt::DescendingOrder);
+    QCOMPARE(f.shownColumn(Col::Map), (QStringList{"datacore", "bounce", "attack", "", ""}));
+    table->sortByColumn(Col::Players, Qt::AscendingOrder);
+    QCOMPARE(f.shownColumn(Col::ServerName).mid(0, 3), (QStringList{"Quiet", "Middling", "Busy"}));
+    QCOMPARE(f.shownColumn(Col::Players).mid(3), (QStringList{"", ""}));
     table->sortByColumn(Col::Status, Qt::AscendingOrder);
     QCOMPARE(f.shownColumn(Col::Status),
              (QStringList{"answering", "answering", "answering", "no answer", "cannot be asked"}));

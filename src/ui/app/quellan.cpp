@@ -13,8 +13,8 @@
 #include "ui/common/userdialogs.h"
 #include "ui/favfile/favouritesloader.h"
 #include "ui/favfile/favouritessaver.h"
+#include "ui/join/joinaction.h"
 #include "ui/join/joiner.h"
-#include "ui/join/joinserver.h"
 #include "ui/prefs/preferizer.h"
 #include "ui/serverlist/editdialog.h"
 #include "ui/serverlist/finder.h"
@@ -236,10 +236,11 @@ void QUELLAN::createMenus() {
     m_serverser = menuBar()->addMenu(tr("&Servers"));
     m_checkStatus = m_serverser->addAction(tr("&Check status..."));
     m_checkStatus->setShortcut(QKeySequence(Qt::Key_F5));
-    m_joinServer = m_serverser->addAction(tr("&Join server"));
+    m_joinServer = new JoinAction(
+        tr("&Join server"), tr("Ctrl+J"),
+        [this] { return JoinAction::Selection{selectedEntries()}; }, this);
     m_joinServer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
-    // Ctrl+J held down joins once.
-    m_joinServer->setAutoRepeat(false);
+    m_serverser->addAction(m_joinServer);
     // A disabled Join says why in its tooltip.
     m_serverser->setToolTipsVisible(true);
 
@@ -296,18 +297,22 @@ void QUELLAN::wire() {
     connect(m_exporter, &QAction::triggered, m_listFiles, &ListFileCommands::exportList);
     connect(m_exitit, &QAction::triggered, this, &QWidget::close);
     connect(m_checkStatus, &QAction::triggered, this, &QUELLAN::showServerStatus);
-    connect(m_joinServer, &QAction::triggered, this, &QUELLAN::joinSelected);
+    // The list knows nothing of the server: the Joiner asks it first.
+    connect(m_joinServer, &JoinAction::joinRequested, m_joiner,
+            [this](const ServerEntry &row, const ServerStatus *status) {
+                m_joiner->join(row, status, this);
+            });
     connect(m_joiner, &Joiner::progressChanged, this, &QUELLAN::showJoinProgress);
     connect(m_favs, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_listMenu->popup(m_favs->viewport()->mapToGlobal(at)); });
-    connect(m_favs->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &QUELLAN::updateJoin);
+    connect(m_favs->selectionModel(), &QItemSelectionModel::selectionChanged, m_joinServer,
+            &JoinAction::update);
     // An edited row may become one that can be joined, or stop being one.
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &QUELLAN::updateJoin);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &QUELLAN::updateJoin);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &QUELLAN::updateJoin);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &QUELLAN::updateJoin);
-    updateJoin();
+    connect(m_model, &QAbstractItemModel::dataChanged, m_joinServer, &JoinAction::update);
+    connect(m_model, &QAbstractItemModel::modelReset, m_joinServer, &JoinAction::update);
+    for (auto signal : {&QAbstractItemModel::rowsRemoved, &QAbstractItemModel::rowsInserted})
+        connect(m_model, signal, m_joinServer, &JoinAction::update);
+    m_joinServer->update();
     connect(m_about, &QAction::triggered, this, &QUELLAN::showAbout);
 
     // Undo and Redo are usable exactly when the undo buffer says so.
@@ -351,7 +356,9 @@ void QUELLAN::setBusy(bool busy) {
     for (QAction *action : {m_prefs, m_importer, m_exporter, m_exitit, m_checkStatus, m_about})
         action->setEnabled(!busy);
     updateUndoActions();
-    updateJoin();
+    // Like every command of this window, Join waits while the list is busy;
+    // the status window's Join does not.
+    m_joinServer->setWaiting(busy);
     emit busyChanged(busy);
 }
 
@@ -561,7 +568,7 @@ void QUELLAN::showServerStatus() {
         m_statusWindow->setAttribute(Qt::WA_DeleteOnClose);
         m_statusWindow->setListBusy(m_busy);
         connect(this, &QUELLAN::busyChanged, m_statusWindow, &StatusWindow::setListBusy);
-        connect(m_statusWindow, &StatusWindow::joinRequested, m_joiner,
+        connect(m_statusWindow->joinAction(), &JoinAction::joinRequested, m_joiner,
                 [joiner = m_joiner, window = m_statusWindow](const ServerEntry &row,
                                                              const ServerStatus *status) {
                     joiner->join(row, status, window);
@@ -622,20 +629,8 @@ ServerEntries QUELLAN::selectedEntries() const {
     return entries;
 }
 
-void QUELLAN::updateJoin() {
-    // Like every command of this window, Join waits while the list is busy;
-    // the status window's Join does not.
-    const QString whyNot = JoinServer::whyNot(selectedEntries());
-    m_joinServer->setEnabled(!m_busy && whyNot.isEmpty());
-    m_joinServer->setToolTip(whyNot.isEmpty() ? JoinServer::tooltip(tr("Ctrl+J")) : whyNot);
-}
-
 void QUELLAN::joinSelected() {
-    const ServerEntries selected = selectedEntries();
-    if (!JoinServer::whyNot(selected).isEmpty())
-        return;
-    // The list knows nothing of the server: the Joiner asks it first.
-    m_joiner->join(selected.constFirst(), nullptr, this);
+    m_joinServer->joinSelected();
 }
 
 void QUELLAN::showJoinProgress(const QString &text) {

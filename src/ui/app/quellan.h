@@ -19,6 +19,7 @@ class QTreeView;
 class ServerListModel;
 class UndoBuffer;
 class Finder;
+class JoinAction;
 class EditDialog;
 class ListCommands;
 class ListFileCommands;
@@ -78,7 +79,7 @@ public:
     Preferizer *preferizer() const;
     EditDialog *addserver() const;
     QAction *checkStatusAction() const { return m_checkStatus; }
-    QAction *joinAction() const { return m_joinServer; }
+    JoinAction *joinAction() const { return m_joinServer; }
     Joiner &joiner() const { return *m_joiner; }
     // The line at the right of the menu bar that says what a Join waits for.
     QLabel *joinProgress() const { return m_joinProgress; }
@@ -130,7 +131,6 @@ private:
     void selectRow(int row);
     ServerEntries selectedEntries() const;
     // Join follows the selection and the rows: available, or why not.
-    void updateJoin();
     // The line at the right of the menu bar: `text`, or none when empty.
     void showJoinProgress(const QString &text);
     void editDialogClosed();
@@ -168,7 +168,7 @@ private:
     QAction *m_redoafier = nullptr;
     QMenu *m_serverser = nullptr;
     QAction *m_checkStatus = nullptr;
-    QAction *m_joinServer = nullptr;
+    JoinAction *m_joinServer = nullptr;
     QMenu *m_listMenu = nullptr;
     QMenu *m_helperer = nullptr;
     QAction *m_about = nullptr;

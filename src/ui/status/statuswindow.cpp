@@ -1,22 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/status/statuswindow.h"
 
-#include "core/serverlist/finderwalk.h"
+#include "ui/common/actionbutton.h"
 #include "ui/common/onscreen.h"
 #include "ui/common/programicon.h"
 #include "ui/common/userdialogs.h"
-#include "ui/join/joinserver.h"
+#include "ui/join/joinaction.h"
 #include "ui/serverlist/listcommands.h"
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/status/detailspane.h"
+#include "ui/status/serversortmodel.h"
 #include "ui/status/statusclient.h"
+#include "ui/status/statuscommands.h"
+#include "ui/status/statusresults.h"
 #include "ui/status/statustablemodel.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -36,17 +36,17 @@
 namespace {
 
 // What each column is made wide enough for, besides its caption.
-const char *const kColumnSamples[StatusTableModel::ColumnCount] = {"Added by The Tallowmere",
-                                                                   "255.255.255.255:27015",
-                                                                   "cannot be asked",
-                                                                   "999",
-                                                                   "32/32 (10 bots)",
-                                                                   "de_dust2_cz",
-                                                                   "Counter-Strike",
-                                                                   "Added by The Tallowmere",
-                                                                   "yes",
-                                                                   "yes",
-                                                                   "48"};
+const char *const kColumnSamples[StatusColumns::ColumnCount] = {"Added by The Tallowmere",
+                                                                "255.255.255.255:27015",
+                                                                "cannot be asked",
+                                                                "999",
+                                                                "32/32 (10 bots)",
+                                                                "de_dust2_cz",
+                                                                "Counter-Strike",
+                                                                "Added by The Tallowmere",
+                                                                "yes",
+                                                                "yes",
+                                                                "48"};
 
 // The height the window may give up some of its own height down to, to sit
 // below the list's window rather than over it.
@@ -64,32 +64,44 @@ StatusWindow::StatusWindow(ListCommands &commands, UserDialogs &dialogs, QWidget
 
     m_client = client ? client : new StatusClient(this);
     m_client->setParent(this);
-    m_model = new StatusTableModel(m_commands.list(), this);
-    m_sorted = new QSortFilterProxyModel(this);
+    m_results = new StatusResults(this);
+    m_model = new StatusTableModel(m_commands.list(), *m_results, this);
+    m_sorted = new ServerSortModel(this);
     m_sorted->setSourceModel(m_model);
-    m_sorted->setSortRole(StatusTableModel::SortRole);
-    m_sorted->setSortLocaleAware(true);
     m_details = new DetailsPane(details, this);
     createControls();
+    wire();
+    showCount();
+    updateCommands();
+}
 
+void StatusWindow::wire() {
     m_commandsTimer.setSingleShot(true);
     m_commandsTimer.setInterval(0);
     connect(&m_commandsTimer, &QTimer::timeout, this, &StatusWindow::updateCommands);
+    m_detailsTimer.setSingleShot(true);
+    m_detailsTimer.setInterval(0);
+    connect(&m_detailsTimer, &QTimer::timeout, this, &StatusWindow::updateDetails);
 
     connect(m_client, &StatusClient::batchReady, this, &StatusWindow::batchCame);
     connect(m_client, &StatusClient::failed, this, &StatusWindow::failed);
-    connect(m_model, &StatusTableModel::resultsChanged, this,
-            &StatusWindow::commandsMayHaveChanged);
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-        connect(m_model, signal, this, &StatusWindow::commandsMayHaveChanged);
-    }
-    connect(m_model, &QAbstractItemModel::modelReset, this, &StatusWindow::commandsMayHaveChanged);
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &StatusWindow::commandsMayHaveChanged);
-    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &StatusWindow::commandsMayHaveChanged);
+    connect(m_statusCommands->joinAction(), &JoinAction::joinRequested, this,
+            &StatusWindow::joinRequested);
 
-    showCount();
-    updateCommands();
+    // The rows, their results and the selection decide what the commands
+    // may do and what the pane shows; a burst of changes is followed once.
+    const auto changed = [this] {
+        m_commandsTimer.start();
+        m_detailsTimer.start();
+    };
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, signal, this, changed);
+    connect(m_model, &QAbstractItemModel::modelReset, this, changed);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, changed);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, changed);
+    // The count line goes with the results the table shows.
+    connect(m_results, &StatusResults::shown, this, &StatusWindow::showCount);
+    connect(m_results, &StatusResults::allChanged, this, &StatusWindow::showCount);
 }
 
 StatusWindow::~StatusWindow() {
@@ -122,11 +134,13 @@ void StatusWindow::createControls() {
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setSortIndicatorClearable(true);
     m_table->setSortingEnabled(true);
+    m_statusCommands =
+        new StatusCommands(m_commands, m_dialogs, *m_model, *m_sorted, *m_table, *this);
     // Room for the sample or the caption, the cell's margins and, for the
     // caption, the sort arrow.
     const QFontMetrics metrics = m_table->fontMetrics();
     m_tableWidth = 0;
-    for (int column = 0; column < StatusTableModel::ColumnCount; ++column) {
+    for (int column = 0; column < StatusColumns::ColumnCount; ++column) {
         const int sample = metrics.horizontalAdvance(QLatin1String(kColumnSamples[column])) + 14;
         const int caption = header->fontMetrics().horizontalAdvance(
                                 m_model->headerData(column, Qt::Horizontal).toString()) +
@@ -150,26 +164,26 @@ void StatusWindow::createControls() {
     m_checkAgain = new QPushButton(tr("Check &again"), this);
     m_checkAgain->setObjectName(QStringLiteral("statusCheckAgain"));
     m_checkAgain->setToolTip(tr("Asks every server in the list again (F5)."));
-    m_copy = new QPushButton(tr("&Copy address"), this);
-    m_copy->setObjectName(QStringLiteral("statusCopy"));
-    m_copy->setToolTip(tr("Copies the selected servers' addresses, one a line "
-                          "(Ctrl+C; Ctrl+Shift+C copies the whole rows)."));
-    m_removeSilent = new QPushButton(tr("&Remove servers that did not answer"), this);
-    m_removeSilent->setObjectName(QStringLiteral("statusRemoveSilent"));
-    m_removeSilent->setToolTip(
-        tr("Takes the servers that stayed silent out of the list. You can undo this."));
-    m_ownNames = new QPushButton(tr("Use the servers' own &names"), this);
-    m_ownNames->setObjectName(QStringLiteral("statusOwnNames"));
-    m_ownNames->setToolTip(tr("Renames every answering server still called \"%1\" "
-                              "after the name it gives itself. You can undo this.")
-                               .arg(kAddedName));
-    m_selectedNames = new QPushButton(tr("Own names for se&lected"), this);
-    m_selectedNames->setObjectName(QStringLiteral("statusSelectedNames"));
-    m_selectedNames->setToolTip(tr("Renames the selected answering servers after the "
-                                   "names they give themselves. You can undo this."));
-    m_join = new QPushButton(tr("&Join"), this);
-    m_join->setObjectName(QStringLiteral("statusJoin"));
-    m_join->setToolTip(JoinServer::tooltip(tr("Enter")));
+    m_stop->setAccessibleDescription(m_stop->toolTip());
+    m_checkAgain->setAccessibleDescription(m_checkAgain->toolTip());
+    connect(m_stop, &QPushButton::clicked, this, &StatusWindow::stop);
+    connect(m_checkAgain, &QPushButton::clicked, this, &StatusWindow::check);
+
+    // The commands' buttons show their actions.
+    const auto commandButton = [this](const QString &text, const char *name, QAction *action) {
+        auto *button = new QPushButton(text, this);
+        button->setObjectName(QLatin1String(name));
+        showActionOn(action, button);
+        return button;
+    };
+    m_copy = commandButton(tr("&Copy address"), "statusCopy", m_statusCommands->copyAction());
+    m_removeSilent = commandButton(tr("&Remove servers that did not answer"), "statusRemoveSilent",
+                                   m_statusCommands->removeSilentAction());
+    m_ownNames = commandButton(tr("Use the servers' own &names"), "statusOwnNames",
+                               m_statusCommands->ownNamesAction());
+    m_selectedNames = commandButton(tr("Own names for se&lected"), "statusSelectedNames",
+                                    m_statusCommands->selectedNamesAction());
+    m_join = commandButton(tr("&Join"), "statusJoin", m_statusCommands->joinAction());
     // What a Join waits for: its server's answer, the game's end.
     m_joinProgress = new QLabel(this);
     m_joinProgress->setObjectName(QStringLiteral("statusJoinProgress"));
@@ -178,36 +192,7 @@ void StatusWindow::createControls() {
          {m_stop, m_checkAgain, m_copy, m_removeSilent, m_ownNames, m_selectedNames, m_join}) {
         button->setAutoDefault(false);
         button->setAccessibleName(button->text().remove(u'&'));
-        button->setAccessibleDescription(button->toolTip());
     }
-
-    connect(m_stop, &QPushButton::clicked, this, &StatusWindow::stop);
-    connect(m_checkAgain, &QPushButton::clicked, this, &StatusWindow::check);
-    connect(m_copy, &QPushButton::clicked, this, &StatusWindow::copyAddresses);
-    connect(m_removeSilent, &QPushButton::clicked, this, &StatusWindow::removeSilent);
-    connect(m_ownNames, &QPushButton::clicked, this, &StatusWindow::useOwnNames);
-    connect(m_selectedNames, &QPushButton::clicked, this, &StatusWindow::useOwnNamesForSelected);
-    connect(m_join, &QPushButton::clicked, this, &StatusWindow::joinSelected);
-
-    // The table's menu and keys.
-    m_copyAction = new QAction(tr("Copy address"), m_table);
-    m_copyAction->setShortcut(QKeySequence::Copy);
-    m_copyRowsAction = new QAction(tr("Copy rows as text"), m_table);
-    m_copyRowsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    m_selectedNamesAction = new QAction(tr("Use the servers' own names"), m_table);
-    m_joinAction = new QAction(tr("Join server"), m_table);
-    // A held key joins once.
-    m_joinAction->setAutoRepeat(false);
-    for (QAction *action : {m_joinAction, m_copyAction, m_copyRowsAction, m_selectedNamesAction}) {
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        m_table->addAction(action);
-    }
-    m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(m_copyAction, &QAction::triggered, this, &StatusWindow::copyAddresses);
-    connect(m_copyRowsAction, &QAction::triggered, this, &StatusWindow::copyRows);
-    connect(m_selectedNamesAction, &QAction::triggered, this,
-            &StatusWindow::useOwnNamesForSelected);
-    connect(m_joinAction, &QAction::triggered, this, &StatusWindow::joinSelected);
     // Enter on a row joins its server.
     m_table->installEventFilter(this);
 
@@ -335,7 +320,7 @@ void StatusWindow::stop() {
     if (!isChecking())
         return;
     m_client->stop();
-    m_model->endCheck();
+    m_results->endCheck();
     m_outcome = Outcome::Stopped;
     showCount();
     updateCommands();
@@ -343,22 +328,20 @@ void StatusWindow::stop() {
 
 void StatusWindow::batchCame(const StatusBatch &batch) {
     for (const ServerStatus &status : batch.statuses)
-        m_model->addResult(status);
+        m_results->addResult(status);
     if (batch.finished)
         finished();
-    else
-        showCount();
 }
 
 void StatusWindow::finished() {
-    m_model->endCheck();
+    m_results->endCheck();
     m_outcome = Outcome::Finished;
     showCount();
     updateCommands();
 }
 
 void StatusWindow::failed(const QString &message) {
-    m_model->endCheck();
+    m_results->endCheck();
     m_outcome = Outcome::Failed;
     m_failure = message;
     showCount();
@@ -397,148 +380,36 @@ void StatusWindow::showCount() {
     }
 }
 
-QList<int> StatusWindow::selectedRows() const {
-    QModelIndexList chosen = m_table->selectionModel()->selectedRows();
-    std::sort(chosen.begin(), chosen.end(),
-              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    QList<int> rows;
-    rows.reserve(chosen.size());
-    for (const QModelIndex &index : chosen)
-        rows.append(m_sorted->mapToSource(index).row());
-    return rows;
-}
-
-QList<int> StatusWindow::rowsWithTheFindersName() const {
-    QList<int> rows;
-    const ServerEntries &entries = m_commands.list().entries();
-    for (int row = 0; row < entries.size(); ++row) {
-        if (entries.at(row).name == kAddedName)
-            rows.append(row);
-    }
-    return rows;
-}
-
-QList<std::pair<int, QString>> StatusWindow::renames(const QList<int> &rows) const {
-    QList<std::pair<int, QString>> changes;
-    for (const int row : rows) {
-        const ServerStatus *status = m_model->statusOf(row);
-        if (!status || status->state != ServerStatus::State::Answering)
-            continue;
-        // A reply's texts hold no control character: the name is stored as
-        // the edit dialog would store it typed, quotes included (the save
-        // deals with quotes as it does for any name). An info string's name
-        // is its "hostname".
-        const QString &name = status->reply.name;
-        // A server that gives no name leaves the row's own.
-        if (name.trimmed().isEmpty() || name == m_model->entryAt(row).name)
-            continue;
-        changes.append({row, name});
-    }
-    return changes;
-}
-
 void StatusWindow::setListBusy(bool busy) {
-    m_listBusy = busy;
-    commandsMayHaveChanged();
-}
-
-bool StatusWindow::listMayChange() const {
-    return !m_listBusy;
-}
-
-void StatusWindow::renameRows(const QList<int> &rows) {
-    if (!listMayChange())
-        return;
-    const QList<std::pair<int, QString>> changes = renames(rows);
-    if (changes.isEmpty())
-        return;
-    // The user has been told why when the snapshot cannot be written; the
-    // list then stays as it is.
-    m_commands.rename(changes);
-}
-
-void StatusWindow::useOwnNames() {
-    renameRows(rowsWithTheFindersName());
-}
-
-void StatusWindow::useOwnNamesForSelected() {
-    renameRows(selectedRows());
+    m_statusCommands->setListBusy(busy);
 }
 
 void StatusWindow::removeSilent() {
-    if (!listMayChange())
-        return;
-    const int count = int(m_model->silentRows().size());
-    if (count == 0)
-        return;
-    const StatusTableModel::Counts counts = m_model->counts();
-    QMessageBox::StandardButton answer = QMessageBox::NoButton;
-    if (counts.answering + counts.badReply == 0) {
-        // Not one reply came back: far more likely this computer is off the
-        // network than every server down. Enter keeps the list as it is.
-        const QString text =
-            (count == 1 ? tr("The one server asked did not answer. Is this computer connected "
-                             "to the network?")
-                        : tr("None of the %1 servers answered. Is this computer connected to "
-                             "the network?")
-                              .arg(count)) +
-            QStringLiteral("\n\n") +
-            tr("Remove them from the list all the same? You can undo this.");
-        answer = m_dialogs.message(this, UserDialogs::Icon::Warning, tr("Remove servers"), text,
-                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    } else {
-        const QString text = count == 1
-                                 ? tr("Remove the server that did not answer from the list? "
-                                      "You can undo this.")
-                                 : tr("Remove the %1 servers that did not answer from the list? "
-                                      "You can undo this.")
-                                       .arg(count);
-        answer = m_dialogs.message(this, UserDialogs::Icon::Question, tr("Remove servers"), text,
-                                   QMessageBox::Yes | QMessageBox::No);
-    }
-    if (answer != QMessageBox::Yes || !listMayChange())
-        return;
-    // Taken again: the rows are found by what they are, not where they were
-    // when the question was asked.
-    const QList<int> silent = m_model->silentRows();
-    if (!silent.isEmpty())
-        m_commands.remove(silent);
+    m_statusCommands->removeSilent();
+}
+
+void StatusWindow::useOwnNames() {
+    m_statusCommands->useOwnNames();
+}
+
+void StatusWindow::useOwnNamesForSelected() {
+    m_statusCommands->useOwnNamesForSelected();
 }
 
 void StatusWindow::copyAddresses() {
-    const QList<int> rows = selectedRows();
-    if (rows.isEmpty())
-        return;
-    QStringList lines;
-    for (const int row : rows)
-        lines.append(m_model->addressText(row));
-    QGuiApplication::clipboard()->setText(lines.join(u'\n'));
+    m_statusCommands->copyAddresses();
 }
 
 void StatusWindow::copyRows() {
-    const QList<int> rows = selectedRows();
-    if (rows.isEmpty())
-        return;
-    QStringList lines;
-    for (const int row : rows) {
-        QStringList cells;
-        for (int column = 0; column < StatusTableModel::ColumnCount; ++column)
-            cells.append(m_model->index(row, column).data().toString());
-        lines.append(cells.join(u'\t'));
-    }
-    QGuiApplication::clipboard()->setText(lines.join(u'\n'));
+    m_statusCommands->copyRows();
 }
 
 void StatusWindow::joinSelected() {
-    const QList<int> rows = selectedRows();
-    ServerEntries entries;
-    for (const int row : rows)
-        entries.append(m_model->entryAt(row));
-    if (!JoinServer::whyNot(entries).isEmpty())
-        return;
-    // The answer this window has for the row, if any: the server is asked
-    // again only without one.
-    emit joinRequested(entries.constFirst(), m_model->statusOf(rows.constFirst()));
+    m_statusCommands->joinAction()->joinSelected();
+}
+
+JoinAction *StatusWindow::joinAction() const {
+    return m_statusCommands->joinAction();
 }
 
 void StatusWindow::setJoinProgress(const QString &text) {
@@ -546,46 +417,24 @@ void StatusWindow::setJoinProgress(const QString &text) {
     m_joinProgress->setVisible(!text.isEmpty());
 }
 
-void StatusWindow::commandsMayHaveChanged() {
-    if (!m_commandsTimer.isActive())
-        m_commandsTimer.start();
-}
-
 void StatusWindow::updateCommands() {
     m_commandsTimer.stop();
     const bool checking = isChecking();
-    const bool mayChange = listMayChange();
-    const QList<int> selected = selectedRows();
     m_stop->setEnabled(checking);
     m_checkAgain->setEnabled(!checking);
-    m_copy->setEnabled(!selected.isEmpty());
-    m_copyAction->setEnabled(!selected.isEmpty());
-    m_copyRowsAction->setEnabled(!selected.isEmpty());
-    m_removeSilent->setEnabled(mayChange && !m_model->silentRows().isEmpty());
-    m_ownNames->setEnabled(mayChange && !renames(rowsWithTheFindersName()).isEmpty());
-    const bool selectedRenames = mayChange && !renames(selected).isEmpty();
-    m_selectedNames->setEnabled(selectedRenames);
-    m_selectedNamesAction->setEnabled(selectedRenames);
-    ServerEntries selectedEntries;
-    for (const int row : selected)
-        selectedEntries.append(m_model->entryAt(row));
-    const QString whyNotJoin = JoinServer::whyNot(selectedEntries);
-    m_join->setEnabled(whyNotJoin.isEmpty());
-    m_join->setToolTip(whyNotJoin.isEmpty() ? JoinServer::tooltip(tr("Enter")) : whyNotJoin);
-    m_join->setAccessibleDescription(m_join->toolTip());
-    m_joinAction->setEnabled(whyNotJoin.isEmpty());
+    m_statusCommands->update();
     // Rows come and go while the window is open; the counts follow them.
     showCount();
-    updateDetails();
 }
 
 void StatusWindow::updateDetails() {
+    m_detailsTimer.stop();
     // Asked for only while the user can see them.
     if (!isVisible()) {
         m_details->stop();
         return;
     }
-    const QList<int> rows = selectedRows();
+    const QList<int> rows = m_statusCommands->selectedRows();
     if (rows.isEmpty()) {
         m_details->showNothing(tr("Select a server that answered to see who is playing on it and "
                                   "how it is set up."));
@@ -599,14 +448,14 @@ void StatusWindow::updateDetails() {
     }
     const int row = rows.first();
     switch (m_model->rowState(row)) {
-    case StatusTableModel::RowState::NotChecked:
+    case StatusResults::State::NotChecked:
         m_details->showNothing(tr("This server has not been checked: its players and rules are "
                                   "asked for once it answers a check (F5)."));
         return;
-    case StatusTableModel::RowState::Checking:
+    case StatusResults::State::Checking:
         m_details->waitForCheck();
         return;
-    case StatusTableModel::RowState::Checked:
+    case StatusResults::State::Checked:
         break;
     }
     const ServerStatus &status = *m_model->statusOf(row);
@@ -634,7 +483,7 @@ void StatusWindow::updateDetails() {
 void StatusWindow::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     // The pane says what it would show, and asks if it should.
-    commandsMayHaveChanged();
+    m_detailsTimer.start();
 }
 
 void StatusWindow::closeEvent(QCloseEvent *event) {

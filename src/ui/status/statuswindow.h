@@ -7,15 +7,18 @@
 
 class DetailsClient;
 class DetailsPane;
+class JoinAction;
 class QAction;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QSortFilterProxyModel;
 class QSplitter;
 class QTableView;
 class ListCommands;
+class ServerSortModel;
 class StatusClient;
+class StatusCommands;
+class StatusResults;
 class StatusTableModel;
 struct StatusBatch;
 class UserDialogs;
@@ -76,7 +79,9 @@ public:
 
     StatusClient &client() const { return *m_client; }
     StatusTableModel *model() const { return m_model; }
-    QSortFilterProxyModel *sorted() const { return m_sorted; }
+    ServerSortModel *sorted() const { return m_sorted; }
+    StatusResults *results() const { return m_results; }
+    StatusCommands *commands() const { return m_statusCommands; }
     QTableView *table() const { return m_table; }
     QProgressBar *progressBar() const { return m_progress; }
     QLabel *countLabel() const { return m_count; }
@@ -87,7 +92,7 @@ public:
     QPushButton *selectedNamesButton() const { return m_selectedNames; }
     QPushButton *copyButton() const { return m_copy; }
     QPushButton *joinButton() const { return m_join; }
-    QAction *joinAction() const { return m_joinAction; }
+    JoinAction *joinAction() const;
     QLabel *joinProgress() const { return m_joinProgress; }
     DetailsPane *detailsPane() const { return m_details; }
     QSplitter *splitter() const { return m_splitter; }
@@ -105,35 +110,26 @@ protected:
 
 private:
     void createControls();
+    void wire();
     void placeFirstTime();
-    // Model rows (0-based) in the order the table shows them.
-    QList<int> selectedRows() const;
-    // The answering rows among `rows` that the server's name would change,
-    // with that name.
-    QList<std::pair<int, QString>> renames(const QList<int> &rows) const;
-    QList<int> rowsWithTheFindersName() const;
-    void renameRows(const QList<int> &rows);
-    bool listMayChange() const;
     void batchCame(const StatusBatch &batch);
     void finished();
     void failed(const QString &message);
     // The count line and the progress bar, from the rows as they are now.
     void showCount();
-    // The list, the results or the selection changed: the commands'
-    // states follow, soon after and once for a burst of changes.
-    void commandsMayHaveChanged();
     void updateCommands();
-    // The pane follows the selection and the selected row's status.
+    // The pane follows the selection and the selected row's result.
     void updateDetails();
 
     ListCommands &m_commands;
     UserDialogs &m_dialogs;
     QPointer<QWidget> m_listOwner;
-    bool m_listBusy = false;
 
     StatusClient *m_client = nullptr;
+    StatusResults *m_results = nullptr;
     StatusTableModel *m_model = nullptr;
-    QSortFilterProxyModel *m_sorted = nullptr;
+    ServerSortModel *m_sorted = nullptr;
+    StatusCommands *m_statusCommands = nullptr;
 
     QTableView *m_table = nullptr;
     QSplitter *m_splitter = nullptr;
@@ -150,12 +146,11 @@ private:
     QPushButton *m_selectedNames = nullptr;
     QPushButton *m_join = nullptr;
     QLabel *m_joinProgress = nullptr;
-    QAction *m_copyAction = nullptr;
-    QAction *m_copyRowsAction = nullptr;
-    QAction *m_selectedNamesAction = nullptr;
-    QAction *m_joinAction = nullptr;
 
+    // A burst of changes of the rows, the results or the selection is
+    // followed once, when it is over.
     QTimer m_commandsTimer;
+    QTimer m_detailsTimer;
     enum class Outcome { None, Running, Finished, Stopped, Failed } m_outcome = Outcome::None;
     QString m_failure;
     bool m_placed = false;
