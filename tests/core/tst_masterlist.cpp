@@ -122,8 +122,8 @@ void MasterListTest::readsTheMasterBlocksAlone_data() {
     QTest::newRow("a Master block with nothing usable")
         << QByteArray("Master\n{\n// none yet\nbad\n}\n") << QStringList{} << 1 << P::NoUsableLine;
     QTest::newRow("a Master block never closed")
-        << QByteArray("Master\n{\nm.example.net:27010") << QStringList{"m.example.net:27010@3"}
-        << 0 << P::None;
+        << QByteArray("Master\n{\nm.example.net:27010") << QStringList{"m.example.net:27010@3"} << 0
+        << P::None;
 }
 
 void MasterListTest::readsTheMasterBlocksAlone() {
@@ -164,9 +164,9 @@ void MasterListTest::takesTheSecondFileOnlyWhenTheFirstGivesNone_data() {
         << none << second << "valvecomm.lst" << QStringList{"woncomm.lst: no master block"};
     QTest::newRow("the first unreadable")
         << folder << second << "valvecomm.lst" << QStringList{"woncomm.lst: unreadable"};
-    QTest::newRow("neither")
-        << missing << none << QString()
-        << QStringList{"woncomm.lst: missing", "valvecomm.lst: no master block"};
+    QTest::newRow("neither") << missing << none << QString()
+                             << QStringList{"woncomm.lst: missing",
+                                            "valvecomm.lst: no master block"};
 }
 
 void MasterListTest::takesTheSecondFileOnlyWhenTheFirstGivesNone() {
@@ -228,7 +228,7 @@ void MasterListTest::readsTheSettingsWords_data() {
         << QStringList{"m.example.net:27010@0", "192.0.2.7:27011@0"} << 0;
     QTest::newRow("spaces around, a duplicate, bad words")
         << QStringList{" m.example.net:27010 ", "M.EXAMPLE.NET:27010", "m.example.net", "",
-                       "m.example.net:70000", "192.0.2.7:27011"}
+                       "m.example.net:70000",   "192.0.2.7:27011"}
         << QStringList{"m.example.net:27010@0", "192.0.2.7:27011@0"} << 3;
     QTest::newRow("none") << QStringList{} << QStringList{} << 0;
 }

@@ -126,10 +126,11 @@ void MasterQueryTest::buildsTheRequest_data() {
     QTest::newRow("first page, no filter: five bytes") << 0u << QByteArray() << hex("3100000000");
     QTest::newRow("first page, a game") << 0u << MasterPackets::gameFilter("cstrike")
                                         << hex("3100000000") + "\\gamedir\\cstrike" + '\0';
-    QTest::newRow("a later page, no filter: the empty filter's zero byte")
-        << 0x04030201u << QByteArray() << hex("310102030400");
+    QTest::newRow("a later page, no filter: five bytes too")
+        << 0x04030201u << QByteArray() << hex("3101020304");
     QTest::newRow("the sequence's fourth byte alone")
-        << 0x01000000u << QByteArray("\\gamedir\\valve") << hex("3100000001") + "\\gamedir\\valve" + '\0';
+        << 0x01000000u << QByteArray("\\gamedir\\valve")
+        << hex("3100000001") + "\\gamedir\\valve" + '\0';
 }
 
 void MasterQueryTest::buildsTheRequest() {
@@ -158,34 +159,33 @@ void MasterQueryTest::readsEveryFormOfReply_data() {
     QTest::newRow("f 0D, the sequence in its fourth byte")
         << head + hex("660d 00000001") + two << F::Paged << X::None << 0x01000000u << twoRead << 0
         << false;
-    QTest::newRow("f 0D, the last page") << head + hex("660d 00000000") + two << F::Paged << X::None
-                                         << 0u << twoRead << 0 << false;
-    QTest::newRow("f 0D, no entries") << head + hex("660d 00000000") << F::Paged << X::None << 0u
-                                      << QStringList{} << 0 << false;
+    QTest::newRow("f 0D, the last page")
+        << head + hex("660d 00000000") + two << F::Paged << X::None << 0u << twoRead << 0 << false;
+    QTest::newRow("f 0D, no entries")
+        << head + hex("660d 00000000") << F::Paged << X::None << 0u << QStringList{} << 0 << false;
     QTest::newRow("f 0D, last entry cut") << head + hex("660d 05000000") + two + hex("0a0000")
                                           << F::Paged << X::None << 5u << twoRead << 0 << true;
-    QTest::newRow("f 0A with a sequence") << head + hex("660a 07000000") + two << F::Paged
-                                          << X::None << 7u << twoRead << 0 << false;
+    QTest::newRow("f 0A with a sequence")
+        << head + hex("660a 07000000") + two << F::Paged << X::None << 7u << twoRead << 0 << false;
     QTest::newRow("f 0A with a sequence, no entries")
         << head + hex("660a 00000000") << F::Paged << X::None << 0u << QStringList{} << 0 << false;
-    QTest::newRow("f 0A without a sequence") << head + hex("660a") + two << F::Whole << X::None
-                                             << 0u << twoRead << 0 << false;
+    QTest::newRow("f 0A without a sequence")
+        << head + hex("660a") + two << F::Whole << X::None << 0u << twoRead << 0 << false;
     QTest::newRow("f 0A without a sequence, one entry")
         << head + hex("660a c6336401 6987") << F::Whole << X::None << 0u
         << QStringList{"198.51.100.1:27015"} << 0 << false;
-    QTest::newRow("f 0A, nothing after it") << head + hex("660a") << F::Whole << X::None << 0u
-                                            << QStringList{} << 0 << false;
-    QTest::newRow("f 0A fitting neither layout") << head + hex("660a") + two + hex("0a0000")
-                                                 << F::Rejected << X::UnknownLayout << 0u
-                                                 << QStringList{} << 0 << false;
+    QTest::newRow("f 0A, nothing after it")
+        << head + hex("660a") << F::Whole << X::None << 0u << QStringList{} << 0 << false;
+    QTest::newRow("f 0A fitting neither layout")
+        << head + hex("660a") + two + hex("0a0000") << F::Rejected << X::UnknownLayout << 0u
+        << QStringList{} << 0 << false;
     QTest::newRow("d") << head + hex("64") + two << F::Whole << X::None << 0u << twoRead << 0
                        << false;
     QTest::newRow("d 0A") << head + hex("640a") + two << F::Whole << X::None << 0u << twoRead << 0
                           << false;
     // Its first address begins with 0A: the length says it is an entry.
-    QTest::newRow("d, first entry in 10/8") << head + hex("64 0a000001 6987") << F::Whole
-                                            << X::None << 0u << QStringList{"10.0.0.1:27015"} << 0
-                                            << false;
+    QTest::newRow("d, first entry in 10/8") << head + hex("64 0a000001 6987") << F::Whole << X::None
+                                            << 0u << QStringList{"10.0.0.1:27015"} << 0 << false;
     QTest::newRow("d, last entry cut") << head + hex("64") + two + hex("c633") << F::Whole
                                        << X::None << 0u << twoRead << 0 << true;
     QTest::newRow("dropped: nowhere, port 0, multicast, broadcast; .255 and 223/8 kept")
@@ -196,13 +196,13 @@ void MasterQueryTest::readsEveryFormOfReply_data() {
         << 6 << false;
     QTest::newRow("no header") << hex("feffffff660d00000000") << F::Rejected << X::NoHeader << 0u
                                << QStringList{} << 0 << false;
-    QTest::newRow("a bare header") << head << F::Rejected << X::NoHeader << 0u << QStringList{} << 0
-                                   << false;
-    QTest::newRow("a status reply") << head + "I" + two << F::Rejected << X::UnknownType << 0u
-                                    << QStringList{} << 0 << false;
-    QTest::newRow("f, then neither 0D nor 0A") << head + hex("660b") + two << F::Rejected
-                                               << X::UnknownType << 0u << QStringList{} << 0
-                                               << false;
+    QTest::newRow("a bare header")
+        << head << F::Rejected << X::NoHeader << 0u << QStringList{} << 0 << false;
+    QTest::newRow("a status reply")
+        << head + "I" + two << F::Rejected << X::UnknownType << 0u << QStringList{} << 0 << false;
+    QTest::newRow("f, then neither 0D nor 0A")
+        << head + hex("660b") + two << F::Rejected << X::UnknownType << 0u << QStringList{} << 0
+        << false;
     QTest::newRow("f alone") << head + hex("66") << F::Rejected << X::CutShort << 0u
                              << QStringList{} << 0 << false;
     QTest::newRow("f 0D, sequence cut") << head + hex("660d 0000") << F::Rejected << X::CutShort
@@ -399,9 +399,9 @@ void MasterQueryTest::ignoresDatagramsFromStrangers() {
     QCOMPARE(described(query.takeAddresses()), described(setup.addresses));
     QCOMPARE(query.masters()[0].outcome, Outcome::Answered);
     // Once it has answered, the master's own datagrams add nothing either.
-    query.receive(kMasterA, kMasterPort,
-                  MasterReplies::datagram(MasterReplies::Form::Paged, 0, someServers(2, 0x0A000001)),
-                  3);
+    query.receive(
+        kMasterA, kMasterPort,
+        MasterReplies::datagram(MasterReplies::Form::Paged, 0, someServers(2, 0x0A000001)), 3);
     QVERIFY(query.takeAddresses().isEmpty());
 }
 

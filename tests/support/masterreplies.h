@@ -60,17 +60,20 @@ struct Setup {
     int perPage = 100;
     Fault fault = Fault::None;
     int missingPage = 1;
+    // Pages numbered in the sequence's first byte instead: page 1 is
+    // 01 00 00 00, as a little-endian count.
+    bool countInFirstByte = false;
 };
 
 inline constexpr int kFloodPage = 10000;
 
-inline quint32 sequenceOf(int page) {
+inline quint32 sequenceOf(int page, bool countInFirstByte = false) {
     const auto k = quint32(page);
-    return ((k & 0xFF) << 24) | (k >> 8);
+    return countInFirstByte ? k : ((k & 0xFF) << 24) | (k >> 8);
 }
 
-inline int pageOf(quint32 sequence) {
-    return int((sequence >> 24) | ((sequence & 0xFFFFFF) << 8));
+inline int pageOf(quint32 sequence, bool countInFirstByte = false) {
+    return countInFirstByte ? int(sequence) : int((sequence >> 24) | ((sequence & 0xFFFFFF) << 8));
 }
 
 inline void addByte(QByteArray &bytes, quint32 value) {
@@ -140,17 +143,21 @@ inline int pageCount(const Setup &setup) {
 // The page `page` as the master sends it, before its faults but the cut.
 inline QByteArray page(const Setup &setup, int page) {
     if (setup.fault == Fault::Endless)
-        return datagram(setup.form, sequenceOf(page + 1), madeUp(page, setup.perPage));
+        return datagram(setup.form, sequenceOf(page + 1, setup.countInFirstByte),
+                        madeUp(page, setup.perPage));
     if (setup.fault == Fault::Flood)
-        return datagram(setup.form, sequenceOf(page + 1), madeUp(page, kFloodPage));
+        return datagram(setup.form, sequenceOf(page + 1, setup.countInFirstByte),
+                        madeUp(page, kFloodPage));
     const int count = pageCount(setup);
     QByteArray bytes;
     if (!isPaged(setup.form)) {
         bytes = datagram(setup.form, 0, setup.addresses);
     } else {
-        const QList<Address> entries = setup.addresses.mid(qsizetype(page) * setup.perPage,
-                                                           setup.perPage);
-        bytes = datagram(setup.form, page + 1 < count ? sequenceOf(page + 1) : 0, entries);
+        const QList<Address> entries =
+            setup.addresses.mid(qsizetype(page) * setup.perPage, setup.perPage);
+        bytes =
+            datagram(setup.form,
+                     page + 1 < count ? sequenceOf(page + 1, setup.countInFirstByte) : 0, entries);
     }
     if (setup.fault == Fault::CutEntry && page == count - 1 && !setup.addresses.isEmpty())
         bytes.chop(3);
@@ -159,18 +166,18 @@ inline QByteArray page(const Setup &setup, int page) {
 
 // The page a request asks for: '1', then the sequence; nothing for another
 // request or a sequence that no page has.
-inline std::optional<int> pageAsked(QByteArrayView request) {
+inline std::optional<int> pageAsked(const Setup &setup, QByteArrayView request) {
     if (request.size() < 5 || request[0] != '1')
         return std::nullopt;
     quint32 sequence = 0;
     for (int i = 4; i >= 1; --i)
         sequence = (sequence << 8) | static_cast<unsigned char>(request[i]);
-    return pageOf(sequence);
+    return pageOf(sequence, setup.countInFirstByte);
 }
 
 // The datagrams the master sends back to `request`, in order.
 inline QList<QByteArray> answer(const Setup &setup, QByteArrayView request) {
-    const std::optional<int> asked = pageAsked(request);
+    const std::optional<int> asked = pageAsked(setup, request);
     if (!asked)
         return {};
     const int number = isPaged(setup.form) ? *asked : 0;

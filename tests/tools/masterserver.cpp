@@ -55,6 +55,9 @@ int main(int argc, char *argv[]) {
     parser.addOption({QStringLiteral("port"),
                       QStringLiteral("The port on 127.0.0.1 (default: one the system chooses)."),
                       QStringLiteral("n"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("count-in-first-byte"),
+                      QStringLiteral("Number the pages in the sequence's first byte rather than "
+                                     "its fourth.")});
     parser.addPositionalArgument(QStringLiteral("address"),
                                  QStringLiteral("An IPv4 address and port the list holds."),
                                  QStringLiteral("[a.b.c.d:port...]"));
@@ -71,6 +74,7 @@ int main(int argc, char *argv[]) {
     }
     setup.form = *form;
     setup.fault = *fault;
+    setup.countInFirstByte = parser.isSet(QStringLiteral("count-in-first-byte"));
     for (const QString &argument : parser.positionalArguments()) {
         const qsizetype colon = argument.lastIndexOf(u':');
         bool portOk = false;

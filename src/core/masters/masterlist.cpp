@@ -187,7 +187,8 @@ MasterList parse(QByteArrayView text, const QString &origin) {
         if (end == text.size() && start == end)
             break;
         walker.line(text.sliced(start, end - start), ++number);
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
+            text[end + 1] == '\n')
             ++end;
         start = end + 1;
     }

@@ -51,7 +51,7 @@ MasterReply rejected(MasterReply::Fault fault) {
 QByteArray request(quint32 sequence, QByteArrayView filter) {
     QByteArray packet(1, kRequestType);
     PacketFrame::appendLittleEndian(packet, sequence);
-    if (sequence == 0 && filter.isEmpty())
+    if (filter.isEmpty())
         return packet;
     packet += filter;
     packet += '\0';

@@ -14,11 +14,10 @@
 // four bytes of sequence, then the filter, ended by a zero byte. The first
 // page asks with a sequence of zero; each reply hands out the sequence of
 // the page after it, which is sent back as it came, all four bytes. With no
-// filter, the first page is the five bytes alone, as QStat sends it; later
-// pages end with the zero byte, an empty filter, as the game's browser ends
-// every request: QStat-compatible masters read the filter up to the first
-// zero byte or the end of the datagram, whichever comes first, so both
-// read as no filter to them.
+// filter, every page is the five bytes alone, without a zero byte: that is
+// what QStat's -hlm sends, on the first page and on every later one
+// (tst_masterqstat compares the bytes), so any master QStat can page
+// through reads ours as it reads QStat's.
 //
 // Replies come in every form masters sent over the years:
 //   FF FF FF FF 'f' 0D, 4-byte sequence, entries
