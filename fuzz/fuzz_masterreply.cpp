@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArrayView packet(reinterpret_cast<const char *>(data), qsizetype(size));
     const MasterReply reply = MasterPackets::parseReply(packet);
 
-    require((reply.form == MasterReply::Form::Rejected) == (reply.fault != MasterReply::Fault::None),
+    require((reply.form == MasterReply::Form::Rejected) ==
+                (reply.fault != MasterReply::Fault::None),
             "a datagram is rejected exactly when a fault is named");
     require(sameReply(reply, MasterPackets::parseReply(packet)), "reading is deterministic");
     if (reply.form == MasterReply::Form::Rejected) {
@@ -87,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(reply.cutEntry == ((qsizetype(size) - from) % MasterPackets::kEntrySize != 0),
             "only a cut last entry is left out");
     if (data[4] == 'f' && data[5] == 0x0A)
-        require((reply.form == MasterReply::Form::Paged) != ((size - 6) % 6 == 0) && !reply.cutEntry,
+        require((reply.form == MasterReply::Form::Paged) != ((size - 6) % 6 == 0) &&
+                    !reply.cutEntry,
                 "an 'f' 0A reply fits exactly one of its layouts");
 
     qsizetype at = from;
