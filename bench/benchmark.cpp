@@ -7,8 +7,11 @@
 // processes (this program started again with a mode argument).
 
 #include "core/favfile/favfileformat.h"
+#include "core/masters/masterpackets.h"
+#include "core/masters/masterquery.h"
 #include "core/serverlist/finderwalk.h"
 #include "core/text/linewriter.h"
+#include "masterreplies.h"
 #include "teststatusserver.h"
 #include "ui/app/quellan.h"
 #include "ui/common/globaliserer.h"
@@ -859,6 +862,71 @@ int makeProfileFolder(const QString &dir) {
     return 0;
 }
 
+// --- Find servers -----------------------------------------------------------
+
+// 20,000 addresses, the most a query keeps, read from a master's replies:
+// by the reply reader alone, in datagrams of 231 entries as a master fills
+// a 1,400-byte packet, and through MasterQuery, in its 16 pages of 1,250.
+void benchMasterReplies() {
+    constexpr int kAddresses = 20000;
+    const auto pagesOf = [](int perPage) {
+        MasterReplies::Setup setup;
+        setup.perPage = perPage;
+        setup.addresses = MasterReplies::madeUp(0, kAddresses);
+        std::vector<QByteArray> pages;
+        for (int page = 0; page < MasterReplies::pageCount(setup); ++page)
+            pages.push_back(MasterReplies::page(setup, page));
+        return pages;
+    };
+    const std::vector<QByteArray> small = pagesOf(231);
+    const std::vector<QByteArray> large = pagesOf(kAddresses / 16);
+    // Every byte of the datagrams touched once.
+    const double reference = timeIt(20, [&] {
+        unsigned sum = 0;
+        for (const QByteArray &page : small)
+            for (char c : page)
+                sum += static_cast<unsigned char>(c);
+        g_sink = int(sum & 1);
+    });
+    int read = 0;
+    const double reader = timeIt(20, [&] {
+        read = 0;
+        for (const QByteArray &page : small)
+            read += int(MasterPackets::parseReply(page).entries.size());
+    });
+    int found = 0;
+    const double query = timeIt(20, [&] {
+        MasterQuery masterQuery;
+        masterQuery.start({{0x7F000001, 27010}}, {}, {}, 0);
+        std::vector<MasterQuery::Outgoing> out;
+        for (const QByteArray &page : large) {
+            out.clear();
+            masterQuery.advance(0, out);
+            masterQuery.receive(0x7F000001, 27010, page, 0);
+        }
+        found = int(masterQuery.takeAddresses().size());
+    });
+    if (read != kAddresses || found != kAddresses)
+        std::fprintf(stderr, "master replies: %d read, %d found of %d\n", read, found, kAddresses);
+    const std::pair<QString, double> rows[] = {
+        {QStringLiteral("Master replies, %1 addresses in %2 datagrams, reader (ms)")
+             .arg(read)
+             .arg(small.size()),
+         reader},
+        {QStringLiteral("Master replies, %1 addresses in %2 pages, MasterQuery (ms)")
+             .arg(found)
+             .arg(large.size()),
+         query},
+    };
+    for (const auto &[figure, seconds] : rows) {
+        g_rows.push_back(
+            {figure, QString::number(seconds * 1e3, 'f', 2) + QStringLiteral(" ms"),
+             QString::number(reference * 1e3, 'f', 3) + QStringLiteral(" ms bytes read once"),
+             QString::number(seconds / reference, 'f', 0) + QLatin1Char('x'),
+             QStringLiteral("< 20 ms"), seconds < 0.020});
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -873,11 +941,18 @@ int main(int argc, char *argv[]) {
 
     QApplication app(argc, argv);
     std::printf("Measuring...\n");
+    // The figures of Find servers alone, which need neither windows nor servers.
+    if (argc >= 2 && qstrcmp(argv[1], "--masters") == 0) {
+        benchMasterReplies();
+        printTable();
+        return 0;
+    }
     benchScanner();
     benchFinder();
     benchLoadAndSave();
     benchStartupAndMemory();
     benchStatusCheck();
+    benchMasterReplies();
     printTable();
     return 0;
 }

@@ -14,7 +14,7 @@ seconds="${1:-60}"
 build="$root/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTALLOWMERE_FUZZ=ON -DTALLOWMERE_TESTS=OFF
-targets=(favfile entryblocks scanner statusreply detailsreply splitreply)
+targets=(favfile entryblocks scanner statusreply detailsreply splitreply masterreply)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
