@@ -594,7 +594,7 @@ void StatusWindowTest::copyAddressAndRows() {
     QCOMPARE(QGuiApplication::clipboard()->text(), two.address + ':' + two.port);
     QTest::keyClick(f.window->table(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(),
-             QStringLiteral("Two\t%1:%2\tno answer\t\t\t\t\t\t\t\t").arg(two.address, two.port));
+             QStringLiteral("Two\t%1:%2\tno answer\t\t\t\t\t\t\t\t\t").arg(two.address, two.port));
 }
 
 // A server's texts and a row's own name, whatever control characters they

@@ -172,6 +172,48 @@ void DetailsPane::ask(const StatusTarget &target, DetailsFetch::Era era, int rou
     start();
 }
 
+void DetailsPane::showSelection(int selected, const ServerKey *server,
+                                const StatusResults::Result *result, int round) {
+    if (selected == 0 || !server) {
+        showNothing(selected > 1
+                        ? tr("%1 servers are selected: select one to see its players and rules.")
+                              .arg(selected)
+                        : tr("Select a server that answered to see who is playing on it and how "
+                             "it is set up."));
+        return;
+    }
+    const StatusResults::State state = result ? result->state : StatusResults::State::NotChecked;
+    switch (state) {
+    case StatusResults::State::NotChecked:
+        showNothing(tr("This server has not been checked: its players and rules are asked for "
+                       "once it answers a check (F5)."));
+        return;
+    case StatusResults::State::Checking:
+        waitForCheck();
+        return;
+    case StatusResults::State::Checked:
+        break;
+    }
+    const ServerStatus &status = result->status;
+    switch (status.state) {
+    case ServerStatus::State::Answering:
+        ask({0, server->address, server->port}, DetailsFetch::eraOf(status.reply), round);
+        return;
+    case ServerStatus::State::NoAnswer:
+        showNothing(tr("This server did not answer the check, so its players and rules are not "
+                       "asked for."));
+        return;
+    case ServerStatus::State::BadReply:
+        showNothing(tr("This server's reply to the check was not understood, so its players and "
+                       "rules are not asked for."));
+        return;
+    case ServerStatus::State::BadAddress:
+        showNothing(tr("This row's address cannot be asked: only one server's IPv4 address and a "
+                       "port from 1 to 65535 are."));
+        return;
+    }
+}
+
 void DetailsPane::refresh() {
     if (m_asked)
         start();

@@ -4,6 +4,7 @@
 #include "core/serverlist/serverkey.h"
 #include "core/status/detailsfetch.h"
 #include "core/status/statustarget.h"
+#include "ui/status/statusresults.h"
 
 #include <QString>
 #include <QWidget>
@@ -37,6 +38,12 @@ public:
     // Another server's lists go at once; the same server's stay until the
     // new ones come.
     void ask(const StatusTarget &target, DetailsFetch::Era era, int round);
+    // Shows what the pane has for the `selected` rows of a table of
+    // servers: for one row, its server and its result (null when never
+    // checked) are given, and its details are asked for (see ask()) once it
+    // answered the check `round`; else the line says why there is nothing.
+    void showSelection(int selected, const ServerKey *server, const StatusResults::Result *result,
+                       int round);
     // Asks the server shown again (F5 in the pane). Nothing when none is.
     void refresh();
     // The server is being checked: any fetch ends, and the lists stay as

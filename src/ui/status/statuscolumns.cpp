@@ -123,6 +123,8 @@ QString StatusColumns::display(int column, const ServerEntry &row,
         return yesNoOrUnknown(reply.vac);
     case Protocol:
         return reply.protocol > 0 ? QString::number(reply.protocol) : QString();
+    case Folder:
+        return reply.folder;
     default:
         return QString();
     }
@@ -165,7 +167,8 @@ QVariant StatusColumns::sortValue(int column, const ServerEntry &row,
         return reply.protocol > 0 ? QVariant(reply.protocol) : QVariant();
     case Map:
     case Game:
-    case ServerName: {
+    case ServerName:
+    case Folder: {
         const QString text = display(column, row, result);
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
@@ -241,9 +244,28 @@ QVariant StatusColumns::headerData(int section, int role) {
         return tr("VAC");
     case Protocol:
         return tr("Protocol");
+    case Folder:
+        return tr("Folder");
     default:
         return {};
     }
+}
+
+QLatin1StringView StatusColumns::widthSample(int column) {
+    static constexpr QLatin1StringView samples[ColumnCount] = {
+        QLatin1StringView("Added by The Tallowmere"),
+        QLatin1StringView("255.255.255.255:27015"),
+        QLatin1StringView("cannot be asked"),
+        QLatin1StringView("999"),
+        QLatin1StringView("32/32 (10 bots)"),
+        QLatin1StringView("de_dust2_cz"),
+        QLatin1StringView("Counter-Strike"),
+        QLatin1StringView("Added by The Tallowmere"),
+        QLatin1StringView("yes"),
+        QLatin1StringView("yes"),
+        QLatin1StringView("48"),
+        QLatin1StringView("cstrike")};
+    return column >= 0 && column < ColumnCount ? samples[column] : QLatin1StringView();
 }
 
 QString StatusColumns::rowText(const ServerEntry &row, const StatusResults::Result *result) {

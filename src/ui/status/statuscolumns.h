@@ -30,6 +30,9 @@ public:
         // hand can join (a password, VAC), and so that a copied row keeps every
         // older column where it was.
         Protocol,
+        // The mod's folder, which Join hands to the game: after the older
+        // columns for the same reason.
+        Folder,
         ColumnCount
     };
 
@@ -52,6 +55,10 @@ public:
     // texts, which sort by the user's language. Rows without a value are left
     // to the caller, who puts them last in either direction.
     static bool lessThan(const QVariant &left, const QVariant &right);
+
+    // What a cell of the column is made wide enough for, besides the
+    // column's caption.
+    static QLatin1StringView widthSample(int column);
 
     // The text of every column of a row, as a copied row holds them.
     static QString rowText(const ServerEntry &row, const StatusResults::Result *result);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/status/statusresults.h"
 
-
 namespace {
 
 // Results reach the tables at most this often, in ms: often enough to watch

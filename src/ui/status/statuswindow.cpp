@@ -35,19 +35,6 @@
 
 namespace {
 
-// What each column is made wide enough for, besides its caption.
-const char *const kColumnSamples[StatusColumns::ColumnCount] = {"Added by The Tallowmere",
-                                                                "255.255.255.255:27015",
-                                                                "cannot be asked",
-                                                                "999",
-                                                                "32/32 (10 bots)",
-                                                                "de_dust2_cz",
-                                                                "Counter-Strike",
-                                                                "Added by The Tallowmere",
-                                                                "yes",
-                                                                "yes",
-                                                                "48"};
-
 // The height the window may give up some of its own height down to, to sit
 // below the list's window rather than over it.
 constexpr int kShortestBelow = 480;
@@ -141,7 +128,7 @@ void StatusWindow::createControls() {
     const QFontMetrics metrics = m_table->fontMetrics();
     m_tableWidth = 0;
     for (int column = 0; column < StatusColumns::ColumnCount; ++column) {
-        const int sample = metrics.horizontalAdvance(QLatin1String(kColumnSamples[column])) + 14;
+        const int sample = metrics.horizontalAdvance(StatusColumns::widthSample(column)) + 14;
         const int caption = header->fontMetrics().horizontalAdvance(
                                 m_model->headerData(column, Qt::Horizontal).toString()) +
                             28;
@@ -435,49 +422,12 @@ void StatusWindow::updateDetails() {
         return;
     }
     const QList<int> rows = m_statusCommands->selectedRows();
-    if (rows.isEmpty()) {
-        m_details->showNothing(tr("Select a server that answered to see who is playing on it and "
-                                  "how it is set up."));
+    if (rows.size() != 1) {
+        m_details->showSelection(int(rows.size()), nullptr, nullptr, m_round);
         return;
     }
-    if (rows.size() > 1) {
-        m_details->showNothing(
-            tr("%1 servers are selected: select one to see its players and rules.")
-                .arg(rows.size()));
-        return;
-    }
-    const int row = rows.first();
-    switch (m_model->rowState(row)) {
-    case StatusResults::State::NotChecked:
-        m_details->showNothing(tr("This server has not been checked: its players and rules are "
-                                  "asked for once it answers a check (F5)."));
-        return;
-    case StatusResults::State::Checking:
-        m_details->waitForCheck();
-        return;
-    case StatusResults::State::Checked:
-        break;
-    }
-    const ServerStatus &status = *m_model->statusOf(row);
-    switch (status.state) {
-    case ServerStatus::State::Answering: {
-        const ServerEntry &entry = m_model->entryAt(row);
-        m_details->ask({0, entry.address, entry.port}, DetailsFetch::eraOf(status.reply), m_round);
-        return;
-    }
-    case ServerStatus::State::NoAnswer:
-        m_details->showNothing(tr("This server did not answer the check, so its players and rules "
-                                  "are not asked for."));
-        return;
-    case ServerStatus::State::BadReply:
-        m_details->showNothing(tr("This server's reply to the check was not understood, so its "
-                                  "players and rules are not asked for."));
-        return;
-    case ServerStatus::State::BadAddress:
-        m_details->showNothing(tr("This row's address cannot be asked: only one server's IPv4 "
-                                  "address and a port from 1 to 65535 are."));
-        return;
-    }
+    const ServerKey server = ServerKey::of(m_model->entryAt(rows.constFirst()));
+    m_details->showSelection(1, &server, m_results->find(server), m_round);
 }
 
 void StatusWindow::showEvent(QShowEvent *event) {
