@@ -3,6 +3,9 @@
 
 #include "ui/join/joinserver.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
+
 JoinAction::JoinAction(const QString &text, const QString &key, SelectionOf selection,
                        QObject *parent)
     : QAction(text, parent), m_key(key), m_selection(std::move(selection)) {
@@ -29,4 +32,22 @@ void JoinAction::joinSelected() {
     if (!JoinServer::whyNot(selection.rows).isEmpty())
         return;
     emit joinRequested(selection.rows.constFirst(), selection.status);
+}
+
+void JoinAction::joinOnEnter(QAbstractItemView *view) {
+    view->installEventFilter(this);
+}
+
+bool JoinAction::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // Enter held down joins once, when it goes down.
+            if (!key->isAutoRepeat())
+                joinSelected();
+            return true;
+        }
+    }
+    return QAction::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QAbstractItemView;
 struct ServerStatus;
 
 // Join, as a command of one window: enabled for exactly one selected row
@@ -35,11 +36,17 @@ public:
     void setWaiting(bool waiting);
     // Triggers the Join when it can be used; does nothing else.
     void joinSelected();
+    // Enter on a row of `view` joins its server, once however long the key
+    // is held.
+    void joinOnEnter(QAbstractItemView *view);
 
 signals:
     // Join `row`'s server; `status` is the window's answer for it, or null.
     // Both hold only for the call.
     void joinRequested(const ServerEntry &row, const ServerStatus *status);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString m_key;

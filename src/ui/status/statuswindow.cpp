@@ -10,6 +10,7 @@
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/status/detailspane.h"
 #include "ui/status/serversortmodel.h"
+#include "ui/status/servertable.h"
 #include "ui/status/statusclient.h"
 #include "ui/status/statuscommands.h"
 #include "ui/status/statusresults.h"
@@ -19,9 +20,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -99,42 +98,9 @@ void StatusWindow::createControls() {
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("statusTable"));
     m_table->setAccessibleName(tr("Server status"));
-    m_table->setModel(m_sorted);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Whole rows are selected: Tab goes on to the details and the commands
-    // rather than through a row's eleven cells.
-    m_table->setTabKeyNavigation(false);
-    m_table->setShowGrid(false);
-    m_table->setWordWrap(false);
-    m_table->setAlternatingRowColors(true);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-    QHeaderView *header = m_table->horizontalHeader();
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setHighlightSections(false);
-    header->setStretchLastSection(false);
-    // The list's own order until a header is clicked; a third click goes
-    // back to it.
-    header->setSortIndicator(-1, Qt::AscendingOrder);
-    header->setSortIndicatorClearable(true);
-    m_table->setSortingEnabled(true);
+    m_tableWidth = ServerTable::setUp(*m_table, m_sorted);
     m_statusCommands =
         new StatusCommands(m_commands, m_dialogs, *m_model, *m_sorted, *m_table, *this);
-    // Room for the sample or the caption, the cell's margins and, for the
-    // caption, the sort arrow.
-    const QFontMetrics metrics = m_table->fontMetrics();
-    m_tableWidth = 0;
-    for (int column = 0; column < StatusColumns::ColumnCount; ++column) {
-        const int sample = metrics.horizontalAdvance(StatusColumns::widthSample(column)) + 14;
-        const int caption = header->fontMetrics().horizontalAdvance(
-                                m_model->headerData(column, Qt::Horizontal).toString()) +
-                            28;
-        header->resizeSection(column, std::max(sample, caption));
-        m_tableWidth += header->sectionSize(column);
-    }
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("statusProgress"));
@@ -180,8 +146,7 @@ void StatusWindow::createControls() {
         button->setAutoDefault(false);
         button->setAccessibleName(button->text().remove(u'&'));
     }
-    // Enter on a row joins its server.
-    m_table->installEventFilter(this);
+    m_statusCommands->joinAction()->joinOnEnter(m_table);
 
     // F5 asks again for what has the focus: the selected server's players
     // and rules in the pane, every server elsewhere.
@@ -440,18 +405,4 @@ void StatusWindow::closeEvent(QCloseEvent *event) {
     stop();
     m_details->stop();
     event->accept();
-}
-
-bool StatusWindow::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_table && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            // Enter held down joins once, when it goes down.
-            if (!key->isAutoRepeat())
-                joinSelected();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -105,8 +105,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    // Enter on a row joins its server.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
