@@ -437,7 +437,7 @@ void benchLoadAndSave() {
     const double load = timeIt(
         3,
         [&] {
-            openit(globals, *window.model(), dialogs, &window);
+            openit(globals, *window.model(), *window.undoBuffer(), dialogs, &window);
             window.favs()->repaint();
             QCoreApplication::processEvents();
         },
@@ -457,7 +457,7 @@ void benchLoadAndSave() {
             QFile::remove(folder.file("favsvrs.dat"));
             QFile::copy(original, folder.file("favsvrs.dat"));
             window.model()->clearEntries();
-            openit(globals, *window.model(), dialogs, &window);
+            openit(globals, *window.model(), *window.undoBuffer(), dialogs, &window);
         });
     addRatio(QStringLiteral("Saving that list on exit, Yes (s; reference: the same copy)"), save,
              copy, QStringLiteral("s"), 3.0);

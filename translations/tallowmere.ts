@@ -195,10 +195,6 @@ If no other copy of The Tallowmere is running (on this computer, or on another o
         <source>The favourites could not be loaded, so the list is empty and favsvrs.dat will be left as it is.</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>The undo buffer could not be written. Your favourites are loaded, but changes to the list cannot be made until it can be.</source>
-        <translation type="unfinished"></translation>
-    </message>
 </context>
 <context>
     <name>FavouritesSaver</name>
@@ -301,6 +297,13 @@ Cancel: start nothing.</source>
     </message>
     <message>
         <source>Too much text! Probably...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FolderLock</name>
+    <message>
+        <source>The lock file could not be made.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1086,6 +1089,10 @@ This is, or leads to, one of the files that Half-Life and The Tallowmere keep in
     </message>
     <message>
         <source>The file ends inside an entry.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The undo buffer could not be written. Your favourites are loaded, but changes to the list cannot be made until it can be.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

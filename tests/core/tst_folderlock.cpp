@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -63,6 +65,8 @@ private slots:
     void take_data();
     void take();
     void releaseHandsTheFolderToTheNextCopy();
+    void unavailableLockSaysTheSystemsReason_data();
+    void unavailableLockSaysTheSystemsReason();
 };
 
 Q_DECLARE_METATYPE(FolderLock::Outcome)
@@ -454,6 +458,41 @@ void FolderLockTest::releaseHandsTheFolderToTheNextCopy() {
     QVERIFY(!QFile::exists(path));
     QCOMPARE(second.take(path), FolderLock::Outcome::Taken);
     QCOMPARE(first.take(path), FolderLock::Outcome::HeldElsewhere);
+}
+
+void FolderLockTest::unavailableLockSaysTheSystemsReason_data() {
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<int>("error");
+    QTest::newRow("no such folder") << false << ENOENT;
+    QTest::newRow("a folder this user may not write in") << true << EACCES;
+}
+
+void FolderLockTest::unavailableLockSaysTheSystemsReason() {
+#ifndef Q_OS_UNIX
+    QSKIP("A folder that its user may not write in is made with POSIX modes.");
+#else
+    QFETCH(bool, folderExists);
+    QFETCH(int, error);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("game"));
+    if (folderExists) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("game")));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    }
+    const QString path = folder + QStringLiteral("/tallowmere.lock");
+
+    FolderLock lock;
+    {
+#ifdef Q_OS_LINUX
+        const AsPlainUser player;
+#endif
+        QCOMPARE(lock.take(path), FolderLock::Outcome::Unavailable);
+    }
+    QCOMPARE(lock.reason(), QString::fromLocal8Bit(::strerror(error)));
+    QVERIFY(!QFileInfo::exists(path));
+    if (folderExists)
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+#endif
 }
 
 QTEST_GUILESS_MAIN(FolderLockTest)

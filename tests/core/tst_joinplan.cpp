@@ -809,17 +809,9 @@ void JoinPlanTest::joinCommandKeepsEveryWordThroughTheStore() {
                                "@at",
                                "=",
                                ";"};
-    {
-        SettingsStore settings;
-        settings.writeList(key, words);
-        settings.sync();
-    }
+    writeSettingList(key, words);
     QCOMPARE(SettingsStore().readList(key), words);
-    {
-        SettingsStore settings;
-        settings.writeList(key, {QStringLiteral("one")});
-        settings.sync();
-    }
+    writeSettingList(key, {QStringLiteral("one")});
     QCOMPARE(SettingsStore().readList(key), QStringList{"one"});
 }
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/prefs/folderchoice.h"
+#include "core/prefs/prefschoice.h"
 #include "core/prefs/versionpattern.h"
+#include "core/settings/settingsstore.h"
+#include "testsettingsstore.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +30,8 @@ private slots:
     void systemVolumesAreNotOfferedAsDrives_data();
     void systemVolumesAreNotOfferedAsDrives();
     void theUsersHomeLiesOnAnOfferedDrive();
+    void storingSaysWhetherTheFolderMoved_data();
+    void storingSaysWhetherTheFolderMoved();
 };
 
 void PrefsTest::versionPattern_data() {
@@ -264,6 +269,67 @@ void PrefsTest::theUsersHomeLiesOnAnOfferedDrive() {
     const QStringList roots = FolderChoice::driveRoots();
     const QString home = QDir::toNativeSeparators(QDir::homePath());
     QVERIFY2(!FolderChoice::rootHolding(home, roots).isEmpty(), qPrintable(roots.join(' ')));
+}
+
+void PrefsTest::storingSaysWhetherTheFolderMoved_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("firstRun");
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("first run") << "<none>"
+                               << "game" << true << true;
+    QTest::newRow("same folder") << "game"
+                                 << "game" << false << false;
+    QTest::newRow("another folder") << "game"
+                                    << "other" << false << true;
+    // The list shows a root with its separator; the store holds it without.
+    QTest::newRow("same root") << "<root>"
+                               << "<root>" << false << false;
+    QTest::newRow("from a folder to the root") << "game"
+                                               << "<root>" << false << true;
+}
+
+void PrefsTest::storingSaysWhetherTheFolderMoved() {
+    QFETCH(QString, before);
+    QFETCH(QString, folder);
+    QFETCH(bool, firstRun);
+    QFETCH(bool, moved);
+    const TestSettingsStore store;
+    QTemporaryDir top;
+    const auto listPath = [&](const QString &name) {
+        return name == "<root>" ? QDir::toNativeSeparators(QDir::rootPath())
+                                : QDir::toNativeSeparators(top.filePath(name));
+    };
+    const auto storedText = [&](const QString &name) {
+#ifdef Q_OS_WIN
+        return name == "<root>" ? QDir::rootPath().left(2) : listPath(name);
+#else
+        return name == "<root>" ? QString() : listPath(name);
+#endif
+    };
+    if (before != "<none>") {
+        SettingsStore settings;
+        settings.writeSetting(QStringLiteral("HLPath"), storedText(before));
+    }
+
+    PrefsChoice choice;
+    choice.folder = listPath(folder);
+    choice.checkForGame = false;
+    choice.attemptRepair = true;
+    choice.addOnEnter = false;
+    choice.version = QStringLiteral("1.1.0.8");
+    QCOMPARE(choice.store(firstRun), moved);
+
+    const SettingsStore settings;
+    QCOMPARE(settings.readSetting(QStringLiteral("HLPath"), QStringLiteral("<unset>")),
+             storedText(folder));
+    QCOMPARE(settings.readSetting(QStringLiteral("CheckforHLexe")), QStringLiteral("0"));
+    QCOMPARE(settings.readSetting(QStringLiteral("Attemptrepair")), QStringLiteral("1"));
+    QCOMPARE(settings.readSetting(QStringLiteral("Addonenter")), QStringLiteral("0"));
+    QCOMPARE(settings.readSetting(QStringLiteral("HLVersion")), QStringLiteral("1.1.0.8"));
+    // Only a first run is finished here; a later run leaves the key alone.
+    QCOMPARE(settings.readSetting(QStringLiteral("FirstRun"), QStringLiteral("<unset>")),
+             firstRun ? QStringLiteral("0") : QStringLiteral("<unset>"));
 }
 
 QTEST_GUILESS_MAIN(PrefsTest)

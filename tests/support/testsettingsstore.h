@@ -5,8 +5,20 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <memory>
+
+// Stores a list of words under `key` the way a user's hand leaves one: in
+// the settings file as comma-separated words, in the registry as a
+// multi-string value. The program only reads such lists.
+inline void writeSettingList(const QString &key, const QStringList &words) {
+    const std::unique_ptr<QSettings> store = SettingsStore::openBackend();
+    store->setValue(QStringLiteral("Config/") + key, words);
+    store->sync();
+}
 
 // A settings store of the test's own for as long as the object lives, so that
 // tests never see the user's settings nor each other's, in parallel or one

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "listrows.h"
 #include "modalscript.h"
 #include "testgamefolder.h"
 #include "ui/app/quellan.h"
@@ -143,7 +144,7 @@ void DialogsTest::everyYesNoQuestionOfTheProgramStaysUntilAnswered() {
     QFETCH(WayOut, way);
     RealDialogsWindow f;
     QCOMPARE(f.window.model()->entries(), ServerEntries{kAlpha});
-    f.window.model()->appendEntry(kBravo);
+    appendEntry(*f.window.model(), kBravo);
 
     ModalScript script;
     bool stayed = false;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "listrows.h"
 #include "scripteddialogs.h"
 #include "testgamefolder.h"
 #include "ui/app/quellan.h"
@@ -343,7 +344,7 @@ void EditDialogTest::lineBreaksInTheNameBecomeSpaces() {
     MainWindowFixture f;
     f.loadFavourites({});
     // A list file can bring in a name with a lone LF.
-    f.window->model()->appendEntry({"1.2.3.4", "80", "two\nlines\r"});
+    appendEntry(*f.window->model(), {"1.2.3.4", "80", "two\nlines\r"});
     EditDialog *dialog = doubleClickRow(f, 1);
     QVERIFY(dialog);
     QCOMPARE(dialog->sname()->text(), QStringLiteral("two lines "));

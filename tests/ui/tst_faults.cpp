@@ -2,6 +2,7 @@
 #include "core/favfile/favouritesfile.h"
 #include "core/text/filechecks.h"
 #include "filesizelimit.h"
+#include "listrows.h"
 #include "scripteddialogs.h"
 #include "testgamefolder.h"
 #include "ui/app/quellan.h"
@@ -69,7 +70,7 @@ void FaultsTest::fullDiskDuringTheSave() {
 #else
     MainWindowFixture f;
     const QByteArray original = loadFolder(f, 50);
-    f.window->model()->appendEntry(row(999));
+    appendEntry(*f.window->model(), row(999));
     const ServerEntries rows = f.rows();
     {
         FileSizeLimit full(original.size());
@@ -210,7 +211,7 @@ void FaultsTest::scratchFileThatCannotBeCreatedAtStart() {
     QCOMPARE(f.globals->favourites.isLoaded(), false);
     QCOMPARE(f.folder.read("favsvrs.dat"), bytes);
     // The program goes on working: the list can still be filled and exported.
-    f.window->model()->appendEntry(row(2));
+    appendEntry(*f.window->model(), row(2));
     f.dialogs->files.enqueue(f.folder.file("rescue.fsv"));
     f.dialogs->answers.enqueue(QMessageBox::Yes);
     f.window->exporter()->trigger();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "asplainuser.h"
 #include "bracereader.h"
+#include "listrows.h"
 #include "scripteddialogs.h"
 #include "testgamefolder.h"
 #include "ui/app/quellan.h"
@@ -130,7 +131,7 @@ void FavouritesCycleTest::yesRebuildsTheFileAndRemovesTheScratchFiles() {
     f.folder.write("favsvrs.dat", original);
     f.folder.write("favsvrs.bak", "from an earlier save");
     f.load();
-    f.window->model()->appendEntry(kB);
+    appendEntry(*f.window->model(), kB);
     f.dialogs->answers.enqueue(QMessageBox::Yes);
     QVERIFY(f.window->close());
     // The file that was replaced is kept, once, beside it.
@@ -169,7 +170,7 @@ void FavouritesCycleTest::cancelKeepsTheWindowOpenAndStoresNothing() {
     const QByteArray original = favsWith(TestGameFolder::favouriteBlock(kA));
     f.folder.write("favsvrs.dat", original);
     f.load();
-    f.window->model()->appendEntry(kB);
+    appendEntry(*f.window->model(), kB);
     f.dialogs->answers.enqueue(QMessageBox::Cancel);
     QVERIFY(!f.window->close());
     QVERIFY(f.window->isVisible());
@@ -274,7 +275,7 @@ void FavouritesCycleTest::repairedEmptyFileIsSavedAsAFileTheGameReads() {
     QCOMPARE(f.folder.read("favsvrs.dat"), QByteArray("}\r\n"));
     QCOMPARE(f.rows(), ServerEntries{});
     QCOMPARE(f.folder.read("tempsvrs.dat"), QByteArray());
-    f.window->model()->appendEntry(kA);
+    appendEntry(*f.window->model(), kA);
     f.dialogs->answers.enqueue(QMessageBox::Yes);
     QVERIFY(f.window->close());
     // The game reads the file only when it begins with "{".
@@ -307,7 +308,7 @@ void FavouritesCycleTest::failedSaveKeepsTheFileTheListAndTheWindow() {
     const QByteArray original = favsWith(TestGameFolder::favouriteBlock(kA));
     f.folder.write("favsvrs.dat", original);
     f.load();
-    f.window->model()->appendEntry(kB);
+    appendEntry(*f.window->model(), kB);
     QFile::setPermissions(f.folder.file("favsvrs.dat"), QFileDevice::ReadOwner);
 
     f.dialogs->answers.enqueue(QMessageBox::Yes);
@@ -395,7 +396,7 @@ void FavouritesCycleTest::secondCopyOnTheFolderEndsAndTouchesNothing() {
     first.folder.write("favsvrs.dat", original);
     first.load();
     QVERIFY(first.window->undoBuffer()->prepundo());
-    first.window->model()->appendEntry(kB);
+    appendEntry(*first.window->model(), kB);
     const QByteArray scratch = first.folder.read("tempsvrs.dat");
     const QByteArray undo = first.folder.read("undofile.fud");
     // Nothing of the folder is looked at, not even the game.
@@ -542,7 +543,7 @@ void FavouritesCycleTest::fileChangedWhileAQuestionIsOpenIsAskedAbout() {
     const QByteArray loaded = favsWith(other9 + TestGameFolder::favouriteBlock(kA));
     f.folder.write("favsvrs.dat", loaded);
     f.load();
-    f.window->model()->appendEntry(kB);
+    appendEntry(*f.window->model(), kB);
 
     const QByteArray whole = favsWith(other9 + other8 + TestGameFolder::favouriteBlock(kA) +
                                       TestGameFolder::favouriteBlock(kC));
@@ -651,7 +652,7 @@ void FavouritesCycleTest::outsideChangeAsksToMergeReplaceOrGoBack() {
     MainWindowFixture f;
     f.folder.write("favsvrs.dat", favsWith(other9 + TestGameFolder::favouriteBlock(kA)));
     f.load();
-    f.window->model()->appendEntry(kB);
+    appendEntry(*f.window->model(), kB);
     // The game, closing, writes its own list: one more server and one more
     // favourite.
     const QByteArray byTheGame = favsWith(other9 + other8 + TestGameFolder::favouriteBlock(kA) +
@@ -723,7 +724,7 @@ void FavouritesCycleTest::sameBytesWrittenAgainAreSavedWithoutAQuestion() {
     const QByteArray original = favsWith(TestGameFolder::favouriteBlock(kA));
     f.folder.write("favsvrs.dat", original);
     f.load();
-    f.window->model()->appendEntry(kB);
+    appendEntry(*f.window->model(), kB);
     QVERIFY(QFile::remove(f.folder.file("favsvrs.dat")));
     f.folder.write("favsvrs.dat", original);
     f.dialogs->answers.enqueue(QMessageBox::Yes);
@@ -745,7 +746,7 @@ void FavouritesCycleTest::vanishedOrUnreadableFileIsLeftAlone() {
     MainWindowFixture f;
     f.folder.write("favsvrs.dat", favsWith(TestGameFolder::favouriteBlock(kA)));
     f.load();
-    f.window->model()->appendEntry(kB);
+    appendEntry(*f.window->model(), kB);
     QVERIFY(QFile::remove(f.folder.file("favsvrs.dat")));
     if (folderInItsPlace)
         QVERIFY(QDir(f.folder.path()).mkdir("favsvrs.dat"));
@@ -812,7 +813,7 @@ void FavouritesCycleTest::fileDamagedMeanwhileIsNeverMerged() {
     f.folder.write("favsvrs.dat", loaded);
     f.load();
     QCOMPARE(f.rows(), (ServerEntries{kA, kB}));
-    f.window->model()->appendEntry(kC);
+    appendEntry(*f.window->model(), kC);
 
     // What the game was writing: one more server and one more favourite.
     const QByteArray byTheGame =

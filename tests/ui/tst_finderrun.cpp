@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/serverlist/finderwalk.h"
+#include "listrows.h"
 #include "scripteddialogs.h"
 #include "ui/serverlist/finder.h"
 #include "ui/serverlist/listcommands.h"
@@ -78,12 +79,13 @@ void FinderRunTest::signalsOfARun() {
     QFETCH(QStringList, messages);
 
     Bench bench;
-    bench.list.appendEntry({QStringLiteral("9.9.9.9"), QStringLiteral("1"), QStringLiteral("Old")});
+    appendEntry(bench.list,
+                {QStringLiteral("9.9.9.9"), QStringLiteral("1"), QStringLiteral("Old")});
     bench.finder.run(text);
     QVERIFY(QTest::qWaitFor([&] { return !bench.finder.isRunning(); }));
 
     QStringList rows;
-    for (int row = 2; row <= bench.list.entryCount(); ++row) {
+    for (int row = 1; row < bench.list.entryCount(); ++row) {
         const ServerEntry entry = bench.list.entryAt(row);
         QCOMPARE(entry.name, kAdded);
         rows << entry.address + u':' + entry.port;

@@ -14,6 +14,7 @@
 #include "core/status/serverstatus.h"
 #include "fakestatusclock.h"
 #include "joinstandin.h"
+#include "listrows.h"
 #include "scripteddialogs.h"
 #include "testgamefolder.h"
 #include "teststatusserver.h"
@@ -507,11 +508,7 @@ void JoinTest::joinCommandWithThePlaceholders() {
         "my-hl",          "--server", "{address}", "--port={port}", "+connect {address}:{port}",
         "{folder}/valve", "{other}",  "-game",     "{game}",        "+password",
         "{password}"};
-    {
-        SettingsStore settings;
-        settings.writeList(QString::fromLatin1(SettingKeys::JoinCommand), command);
-        settings.sync();
-    }
+    writeSettingList(QString::fromLatin1(SettingKeys::JoinCommand), command);
     f.main.dialogs->passwords.enqueue(QStringLiteral("open sesame"));
     f.select({1});
     f.join(Way::MainMenu);
@@ -631,11 +628,8 @@ void JoinTest::shellCharactersInANameNeverReachTheCommand() {
     const ServerEntry shell = servers.add(kShellName);
     JoinFixture f({shell});
     f.standIn.onPath(QStringLiteral("my-hl"));
-    if (!joinCommand.isEmpty()) {
-        SettingsStore settings;
-        settings.writeList(QString::fromLatin1(SettingKeys::JoinCommand), joinCommand);
-        settings.sync();
-    }
+    if (!joinCommand.isEmpty())
+        writeSettingList(QString::fromLatin1(SettingKeys::JoinCommand), joinCommand);
     f.select({0});
     f.join(Way::StatusButton);
     const std::optional<JoinStandIn::Run> run = f.standIn.firstRun();
@@ -705,9 +699,7 @@ void JoinTest::whatStandsInTheWayIsToldInAWarning() {
     JoinFixture f({servers.add("Alpha")}, setup != QLatin1String("no wine"));
     QString folder = f.gameFolder();
     const auto command = [](const QStringList &words) {
-        SettingsStore settings;
-        settings.writeList(QString::fromLatin1(SettingKeys::JoinCommand), words);
-        settings.sync();
+        writeSettingList(QString::fromLatin1(SettingKeys::JoinCommand), words);
     };
     if (setup == QLatin1String("no game")) {
         QVERIFY(QFile::remove(f.main.folder.file("hl.exe")));
@@ -997,7 +989,7 @@ void JoinTest::theStatusWindowJoinsWithTheAnswerItHas() {
     // A row added since the check has no answer.
     const ServerEntry later = servers.add("Later", Behaviour::OldInfoString, runs("cstrike", "CS"));
     QVERIFY(QDir(f.main.folder.path()).mkdir("cstrike"));
-    f.main.window->model()->appendEntry(later);
+    appendEntry(*f.main.window->model(), later);
     QVERIFY(QTest::qWaitFor([&f] { return !f.joiner().isGameRunning(); }, 60000));
     // Not saved before the game: the list is saved at the close.
     f.main.dialogs->answers.enqueue(QMessageBox::No);
@@ -1190,7 +1182,7 @@ void JoinTest::theGamesOwnSaveIsMergedAtClose() {
                          QStringLiteral("Bravo")};
     JoinFixture f({}, true, favsWith(other9 + TestGameFolder::favouriteBlock(kA)));
     QCOMPARE(f.main.rows(), ServerEntries{kA});
-    f.main.window->model()->appendEntry(kB);
+    appendEntry(*f.main.window->model(), kB);
 
     // What the game writes as it exits: one more server, one more favourite.
     const QByteArray byTheGame = favsWith(other9 + other8 + TestGameFolder::favouriteBlock(kA) +

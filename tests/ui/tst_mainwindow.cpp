@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/app/version.h"
 #include "core/favfile/favfileformat.h"
+#include "listrows.h"
 #include "scripteddialogs.h"
 #include "testgamefolder.h"
 #include "ui/app/layoutrules.h"
@@ -264,7 +265,7 @@ void MainWindowTest::keyboardOrderAndAccessibleNames() {
 
 void MainWindowTest::theLongestAddressFitsItsColumn() {
     MainWindowFixture f;
-    f.window->model()->appendEntry({"255.255.255.255", "27015", "x"});
+    appendEntry(*f.window->model(), {"255.255.255.255", "27015", "x"});
     f.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
     // The view's own idea of the room the cell needs, icon and margins

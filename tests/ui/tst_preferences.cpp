@@ -2,6 +2,7 @@
 #include "core/favfile/favfileformat.h"
 #include "core/prefs/folderchoice.h"
 #include "core/settings/settingsstore.h"
+#include "listrows.h"
 #include "scripteddialogs.h"
 #include "testgamefolder.h"
 #include "ui/app/quellan.h"
@@ -719,7 +720,7 @@ void PreferencesTest::changedFolderClosesThroughTheSaveQuestion() {
     const QByteArray other = TestGameFolder::otherBlock("9.9.9.9");
     f.folder.write("favsvrs.dat", favsWith(TestGameFolder::favouriteBlock(kA) + other));
     f.load();
-    f.window->model()->appendEntry(kB);
+    appendEntry(*f.window->model(), kB);
     f.control<QAction>("prefs")->trigger();
     QPointer<Preferizer> p = f.window->preferizer();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/text/linereader.h"
 #include "core/text/linewriter.h"
+#include "listrows.h"
 #include "ui/serverlist/serverlistmodel.h"
 
 #include <QAbstractItemModelTester>
@@ -59,7 +60,7 @@ void ServerListModelTest::emptyList() {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     LineWriter out(&buffer);
-    m_model->writeBlocks(out);
+    writeBlocks(*m_model, out);
     QVERIFY(out.ok());
     QVERIFY(buffer.data().isEmpty());
 }
@@ -69,21 +70,24 @@ void ServerListModelTest::isListed_data() {
     QTest::addColumn<QString>("port");
     QTest::addColumn<int>("skip");
     QTest::addColumn<bool>("listed");
-    // Rows: 1 = 1.2.3.4:80 "A", 2 = 1.2.3.4:80 "B", 3 = 5.6.7.8:90 "C".
+    // Rows: 0 = 5.6.7.8:90 "C", 1 = 1.2.3.4:80 "A", 2 = 1.2.3.4:80 "B"; a
+    // negative skip stands for none. Row 0 is a row like any other.
     QTest::newRow("same address and port, other name") << "5.6.7.8"
-                                                       << "90" << 0 << true;
+                                                       << "90" << -1 << true;
     QTest::newRow("same address, other port") << "5.6.7.8"
-                                              << "91" << 0 << false;
+                                              << "91" << -1 << false;
     QTest::newRow("leading zero differs") << "5.6.7.8"
-                                          << "090" << 0 << false;
+                                          << "090" << -1 << false;
     QTest::newRow("trailing blank differs") << "5.6.7.8 "
-                                            << "90" << 0 << false;
+                                            << "90" << -1 << false;
     QTest::newRow("skipping the only match") << "5.6.7.8"
-                                             << "90" << 3 << false;
+                                             << "90" << 0 << false;
     QTest::newRow("skipping another row") << "5.6.7.8"
-                                          << "90" << 1 << true;
+                                          << "90" << 2 << true;
     QTest::newRow("skipping one of two matches") << "1.2.3.4"
                                                  << "80" << 1 << true;
+    QTest::newRow("skipping the other of two matches") << "1.2.3.4"
+                                                       << "80" << 2 << true;
 }
 
 void ServerListModelTest::isListed() {
@@ -91,39 +95,40 @@ void ServerListModelTest::isListed() {
     QFETCH(QString, port);
     QFETCH(int, skip);
     QFETCH(bool, listed);
-    m_model->appendEntry({"1.2.3.4", "80", "A"});
-    m_model->appendEntry({"1.2.3.4", "80", "B"});
-    m_model->appendEntry({"5.6.7.8", "90", "C"});
-    QCOMPARE(m_model->isListed(address, port, skip), listed);
+    appendEntry(*m_model, {"5.6.7.8", "90", "C"});
+    appendEntry(*m_model, {"1.2.3.4", "80", "A"});
+    appendEntry(*m_model, {"1.2.3.4", "80", "B"});
+    QCOMPARE(m_model->isListed(address, port, skip < 0 ? std::nullopt : std::optional<int>(skip)),
+             listed);
 }
 
 void ServerListModelTest::insertKeepsPositions() {
-    m_model->appendEntry({"b", "2", ""});
-    m_model->insertEntry(2, {"c", "3", ""});
-    m_model->insertEntry(1, {"a", "1", ""});
-    QCOMPARE(m_model->entryAt(1).address, QStringLiteral("a"));
-    QCOMPARE(m_model->entryAt(2).address, QStringLiteral("b"));
-    QCOMPARE(m_model->entryAt(3).address, QStringLiteral("c"));
-    m_model->removeEntry(2);
+    appendEntry(*m_model, {"b", "2", ""});
+    m_model->insertEntry(1, {"c", "3", ""});
+    m_model->insertEntry(0, {"a", "1", ""});
+    QCOMPARE(m_model->entryAt(0).address, QStringLiteral("a"));
+    QCOMPARE(m_model->entryAt(1).address, QStringLiteral("b"));
     QCOMPARE(m_model->entryAt(2).address, QStringLiteral("c"));
+    m_model->removeEntry(1);
+    QCOMPARE(m_model->entryAt(1).address, QStringLiteral("c"));
     QVERIFY(!m_model->isListed("b", "2"));
 }
 
 void ServerListModelTest::removeEntriesKeepsTheOthersInOrder() {
     for (int i = 1; i <= 6; ++i)
-        m_model->appendEntry({QString::number(i), "80", ""});
-    m_model->removeEntries({4, 2, 5});
+        appendEntry(*m_model, {QString::number(i), "80", ""});
+    m_model->removeEntries({3, 1, 4});
     QCOMPARE(m_model->entryCount(), 3);
-    QCOMPARE(m_model->entryAt(1).address, QStringLiteral("1"));
-    QCOMPARE(m_model->entryAt(2).address, QStringLiteral("3"));
-    QCOMPARE(m_model->entryAt(3).address, QStringLiteral("6"));
+    QCOMPARE(m_model->entryAt(0).address, QStringLiteral("1"));
+    QCOMPARE(m_model->entryAt(1).address, QStringLiteral("3"));
+    QCOMPARE(m_model->entryAt(2).address, QStringLiteral("6"));
     QVERIFY(!m_model->isListed("4", "80"));
     QVERIFY(m_model->isListed("6", "80"));
 }
 
 void ServerListModelTest::everyRowShowsTheProgramIcon() {
-    m_model->appendEntry({"1.2.3.4", "80", "x"});
-    m_model->insertEntry(1, {"5.6.7.8", "80", "y"});
+    appendEntry(*m_model, {"1.2.3.4", "80", "x"});
+    m_model->insertEntry(0, {"5.6.7.8", "80", "y"});
     for (int row = 0; row < 2; ++row) {
         const auto icon = m_model->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
         QVERIFY(!icon.isNull());
@@ -135,7 +140,7 @@ void ServerListModelTest::everyRowShowsTheProgramIcon() {
 }
 
 void ServerListModelTest::readBlocksSkipsListedAndRepeatedEntries() {
-    m_model->appendEntry({"1.2.3.4", "80", "mine"});
+    appendEntry(*m_model, {"1.2.3.4", "80", "mine"});
     QBuffer buffer;
     buffer.setData(blocks({{"1.2.3.4", "80", "theirs"},
                            {"5.6.7.8", "90", "first"},
@@ -143,19 +148,19 @@ void ServerListModelTest::readBlocksSkipsListedAndRepeatedEntries() {
                            {"1.2.3.4", "81", "other port"}}));
     buffer.open(QIODevice::ReadOnly);
     LineReader in(&buffer);
-    QVERIFY(m_model->readBlocks(in, true));
+    QVERIFY(readBlocks(*m_model, in, true));
     const ServerEntries expected = {
         {"1.2.3.4", "80", "mine"}, {"5.6.7.8", "90", "first"}, {"1.2.3.4", "81", "other port"}};
     QCOMPARE(m_model->entries(), expected);
 }
 
 void ServerListModelTest::readBlocksWithoutSkippingKeepsDuplicates() {
-    m_model->appendEntry({"1.2.3.4", "80", "mine"});
+    appendEntry(*m_model, {"1.2.3.4", "80", "mine"});
     QBuffer buffer;
     buffer.setData(blocks({{"1.2.3.4", "80", "mine"}, {"1.2.3.4", "80", "mine"}}) + "{\r\nx\r\n");
     buffer.open(QIODevice::ReadOnly);
     LineReader in(&buffer);
-    QVERIFY(!m_model->readBlocks(in, false));
+    QVERIFY(!readBlocks(*m_model, in, false));
     QCOMPARE(m_model->entryCount(), 3);
 }
 

@@ -316,7 +316,7 @@ void StatusDetailsTest::oneServerAtATime() {
     QVERIFY(players + rules > 0);
     // Selecting it again, or the list changing around it, asks nothing.
     f.select({1});
-    f.main.window->model()->renameEntry(2, QStringLiteral("Renamed"));
+    f.main.window->model()->renameEntry(1, QStringLiteral("Renamed"));
     QTest::qWait(50);
     QCOMPARE(f.servers[1]->detailsRequests(), 4);
     // Several rows selected: no server is asked, and the lists go.
@@ -383,7 +383,7 @@ void StatusDetailsTest::nothingIsAskedWhileTheWindowIsClosed() {
     QVERIFY(!f.pane()->isFetching());
     // The selection and the list change under the closed window.
     f.select({1});
-    f.main.window->model()->renameEntry(1, QStringLiteral("Renamed"));
+    f.main.window->model()->renameEntry(0, QStringLiteral("Renamed"));
     f.detailsClock->advanceMs(5000);
     QTest::qWait(50);
     QCOMPARE(f.detailsRequests(), 2);

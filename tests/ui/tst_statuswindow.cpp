@@ -6,6 +6,7 @@
 // this test's own servers or an address that is never asked.
 
 #include "fakestatusclock.h"
+#include "listrows.h"
 #include "scripteddialogs.h"
 #include "testgamefolder.h"
 #include "teststatusserver.h"
@@ -159,7 +160,7 @@ struct StatusFixture {
 QString whatTheEditDialogStores(const QString &name) {
     MainWindowFixture f;
     f.loadFavourites({});
-    f.window->model()->appendEntry({QStringLiteral("10.1.2.3"), QStringLiteral("27015"), name});
+    appendEntry(*f.window->model(), {QStringLiteral("10.1.2.3"), QStringLiteral("27015"), name});
     f.window->favs()->setCurrentIndex(f.window->model()->index(0, 0));
     f.window->editSelected();
     EditDialog *dialog = f.window->addserver();
@@ -337,12 +338,12 @@ void StatusWindowTest::theCountFollowsRowsTakenOutAndAddedDuringACheck() {
 
     ServerListModel &list = *f.main.window->model();
     QVERIFY(f.main.window->undoBuffer()->prepundo());
-    list.appendEntry(kNotAsked);
+    appendEntry(list, kNotAsked);
     // The window follows at the next turn of the event loop.
     QCoreApplication::processEvents();
     QCOMPARE(f.window->countLabel()->text(), QStringLiteral("2 of 4 checked"));
     QVERIFY(f.main.window->undoBuffer()->prepundo());
-    list.removeEntry(3);
+    list.removeEntry(2);
     QCoreApplication::processEvents();
     QCOMPARE(f.window->countLabel()->text(), QStringLiteral("1 of 3 checked"));
     QCOMPARE(f.window->progressBar()->maximum(), 3);
@@ -713,9 +714,9 @@ void StatusWindowTest::followsTheListWithoutAskingAgain() {
 
     // A row added, a row removed.
     QVERIFY(undo.prepundo());
-    list.appendEntry(kNotAsked);
+    appendEntry(list, kNotAsked);
     QVERIFY(undo.prepundo());
-    list.removeEntry(3);
+    list.removeEntry(2);
     QCOMPARE(f.column(Col::Name), (QStringList{"Alpha", "Bravo renamed", "Blank"}));
     QCOMPARE(f.column(Col::Status), (QStringList{"not checked", "answering", "not checked"}));
 

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/serverlist/undofile.h"
+#include "listrows.h"
 #include "scripteddialogs.h"
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/serverlist/undobuffer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +39,8 @@ private slots:
     void stateFollowsEachStep_data();
     void stateFollowsEachStep();
     void unwritableFileChangesNothingAndSaysWhy();
+    void loadedListIsTheFirstSnapshot_data();
+    void loadedListIsTheFirstSnapshot();
 };
 
 void UndoBufferTest::stateFollowsEachStep_data() {
@@ -74,7 +79,7 @@ void UndoBufferTest::stateFollowsEachStep() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     ServerListModel list;
-    list.appendEntry(row(1));
+    appendEntry(list, row(1));
     ScriptedDialogs dialogs;
     QWidget window;
     UndoBuffer buffer(list, dialogs, &window);
@@ -87,7 +92,7 @@ void UndoBufferTest::stateFollowsEachStep() {
     for (const QChar step : steps) {
         if (step == u'c') {
             QVERIFY(buffer.prepundo());
-            list.appendEntry(row(next++));
+            appendEntry(list, row(next++));
         } else if (step == u'u') {
             buffer.undo();
         } else if (step == u'r') {
@@ -110,7 +115,7 @@ void UndoBufferTest::unwritableFileChangesNothingAndSaysWhy() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     ServerListModel list;
-    list.appendEntry(row(1));
+    appendEntry(list, row(1));
     ScriptedDialogs dialogs;
     QWidget window;
     UndoBuffer buffer(list, dialogs, &window);
@@ -125,6 +130,59 @@ void UndoBufferTest::unwritableFileChangesNothingAndSaysWhy() {
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].icon, UserDialogs::Icon::Warning);
     QVERIFY(dialogs.shown[0].text.contains(QStringLiteral("undofile.fud")));
+}
+
+void UndoBufferTest::loadedListIsTheFirstSnapshot_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("game folder") << "undofile.fud" << true;
+    QTest::newRow("no such folder") << "no such folder/undofile.fud" << false;
+}
+
+void UndoBufferTest::loadedListIsTheFirstSnapshot() {
+    QFETCH(QString, file);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(file);
+    ServerListModel list;
+    appendEntry(list, row(1));
+    appendEntry(list, row(2));
+    ScriptedDialogs dialogs;
+    QWidget window;
+    UndoBuffer buffer(list, dialogs, &window);
+    QSignalSpy undoSpy(&buffer, &UndoBuffer::canUndoChanged);
+    QSignalSpy redoSpy(&buffer, &UndoBuffer::canRedoChanged);
+
+    QCOMPARE(buffer.startFromLoaded(path), written);
+
+    // Nothing to undo after a load, whether the snapshot was written or not.
+    QCOMPARE(buffer.path(), path);
+    QVERIFY(!buffer.canUndo());
+    QVERIFY(!buffer.canRedo());
+    QCOMPARE(undoSpy.size(), 0);
+    QCOMPARE(redoSpy.size(), 0);
+    QCOMPARE(list.entries(), (ServerEntries{row(1), row(2)}));
+    if (written) {
+        FileResult error;
+        const UndoFile::Section section = UndoFile::readUndo(path, &error);
+        QVERIFY(error);
+        QVERIFY(section.found && section.complete);
+        QCOMPARE(section.entries, list.entries());
+        QCOMPARE(dialogs.shown.size(), 0);
+    } else {
+        QCOMPARE(dialogs.shown.size(), 1);
+        const ScriptedDialogs::Shown &warning = dialogs.shown[0];
+        QCOMPARE(warning.icon, UserDialogs::Icon::Warning);
+        // The load's own words, then the file and the system's reason.
+        QVERIFY2(warning.text.startsWith(
+                     QStringLiteral("The undo buffer could not be written. Your favourites are "
+                                    "loaded, but changes to the list cannot be made until it "
+                                    "can be.\n\n") +
+                     QDir::toNativeSeparators(path) + QLatin1Char('\n')),
+                 qPrintable(warning.text));
+        QVERIFY(!QFileInfo::exists(path));
+    }
 }
 
 QTEST_MAIN(UndoBufferTest)

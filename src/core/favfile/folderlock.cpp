@@ -259,6 +259,24 @@ Removal removeLeftBehind(const QString &path) {
 #endif
 }
 
+// QLockFile tells only the kind of its failure. The system's own words come
+// from making a file of that name the way a lock is made: never over another
+// file, and with a line in it, so that a full disk speaks too. A file that
+// could be made after all was no lock and goes again.
+QString whyNoLock(const QString &lockPath) {
+    QFile probe(lockPath);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return probe.errorString();
+    QString reason;
+    if (probe.write("\n") != 1 || !probe.flush())
+        reason = probe.errorString();
+    probe.close();
+    probe.remove();
+    if (reason.isEmpty())
+        reason = QCoreApplication::translate("FolderLock", "The lock file could not be made.");
+    return reason;
+}
+
 } // namespace
 
 FolderLock::FolderLock() = default;
@@ -271,6 +289,7 @@ FolderLock::Outcome FolderLock::take(const QString &lockPath) {
     release();
     m_blocker = Blocker::None;
     m_blockerHost.clear();
+    m_reason.clear();
 
     auto file = std::make_unique<QLockFile>(lockPath);
     // A copy keeps its folder for as long as the user edits, hours if need
@@ -330,6 +349,7 @@ FolderLock::Outcome FolderLock::take(const QString &lockPath) {
         case QLockFile::LockFailedError:
             return Outcome::HeldElsewhere;
         default:
+            m_reason = whyNoLock(lockPath);
             return Outcome::Unavailable;
         }
     }

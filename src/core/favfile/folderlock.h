@@ -23,7 +23,7 @@ public:
         // take over; blocker() says why. Another copy may or may not run.
         Blocked,
         // No lock can be made there (a read-only or missing folder, a full
-        // disk): the caller goes on without one.
+        // disk): the caller goes on without one. reason() says why.
         Unavailable,
     };
 
@@ -59,6 +59,8 @@ public:
     // name as the lock gives it.
     Blocker blocker() const { return m_blocker; }
     QString blockerHost() const { return m_blockerHost; }
+    // After take() gave Unavailable: the system's reason, as it words it.
+    QString reason() const { return m_reason; }
     // Gives the folder up, deleting the lock file. Nothing when not held.
     void release();
     bool isHeld() const;
@@ -68,4 +70,5 @@ private:
     QString m_path;
     Blocker m_blocker = Blocker::None;
     QString m_blockerHost;
+    QString m_reason;
 };

@@ -134,10 +134,6 @@ QStringList SettingsStore::readList(const QString &key) const {
     return {text};
 }
 
-void SettingsStore::writeList(const QString &key, const QStringList &words) {
-    m_settings->setValue(QLatin1String(kGroup) + key, words);
-}
-
 void SettingsStore::sync() {
     m_settings->sync();
 }

@@ -51,9 +51,8 @@ public:
     // `Key=first, second, third` (a word with a comma, or with spaces at
     // either end, in double quotes), in the registry a multi-string value.
     // A single text reads as a list of that one word; a key never written,
-    // or written empty, as an empty list.
+    // or written empty, as an empty list. The program never writes one.
     QStringList readList(const QString &key) const;
-    void writeList(const QString &key, const QStringList &words);
 
     // The settings by their entry in the table of settings (settings.h),
     // each taken as its type says.

@@ -410,7 +410,7 @@ void QUELLAN::load() {
         showPreferences();
     } else {
         show();
-        const LoadOutcome outcome = openit(m_globals, *m_model, m_dialogs, this);
+        const LoadOutcome outcome = openit(m_globals, *m_model, *m_undo, m_dialogs, this);
         if (outcome == LoadOutcome::AlreadyOpen) {
             endProgram();
             return;
@@ -419,9 +419,6 @@ void QUELLAN::load() {
             close();
             return;
         }
-        // Loaded or not, the list changes from here on go through the undo
-        // file of the folder the loader chose.
-        m_undo->startFrom(m_globals.favourites.files().undoPath);
     }
 
     // A state the program never writes (a hand-edited 7, say) opens the

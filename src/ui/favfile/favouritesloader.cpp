@@ -5,13 +5,13 @@
 #include "core/favfile/favouritesfile.h"
 #include "core/favfile/folderlock.h"
 #include "core/favfile/gamepaths.h"
-#include "core/serverlist/undofile.h"
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "ui/common/globaliserer.h"
 #include "ui/common/messages.h"
 #include "ui/common/userdialogs.h"
 #include "ui/serverlist/serverlistmodel.h"
+#include "ui/serverlist/undobuffer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,9 +54,7 @@ QString blockedLockMessage(const FolderLock &lock, const QString &folder) {
         .arg(why, folder);
 }
 
-} // namespace
-
-LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs, QWidget *window) {
+LoadOutcome load(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs, QWidget *window) {
     SettingsStore settings;
     FavouritesSession &favourites = g.favourites;
 
@@ -139,17 +137,20 @@ LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs,
         return LoadOutcome::NotLoaded;
     }
     list.appendEntries(split.favourites);
-
-    const FileResult snapshot =
-        UndoFile::writeSnapshot(favourites.files().undoPath, list.entries());
-    if (!snapshot) {
-        warn(dialogs, window,
-             describeFileFailure(QCoreApplication::translate(
-                                     "FavouritesLoader",
-                                     "The undo buffer could not be written. Your favourites are "
-                                     "loaded, but changes to the list cannot be made until it "
-                                     "can be."),
-                                 snapshot));
-    }
     return LoadOutcome::Loaded;
+}
+
+} // namespace
+
+LoadOutcome openit(Globaliserer &g, ServerListModel &list, UndoBuffer &undo, UserDialogs &dialogs,
+                   QWidget *window) {
+    const LoadOutcome outcome = load(g, list, dialogs, window);
+    // Loaded or not, the list changes from here on go through the undo file
+    // of the folder the load chose.
+    const QString undoPath = g.favourites.files().undoPath;
+    if (outcome == LoadOutcome::Loaded)
+        undo.startFromLoaded(undoPath);
+    else if (outcome == LoadOutcome::NotLoaded)
+        undo.startFrom(undoPath);
+    return outcome;
 }

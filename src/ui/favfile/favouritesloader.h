@@ -3,6 +3,7 @@
 
 class QWidget;
 class ServerListModel;
+class UndoBuffer;
 class UserDialogs;
 struct Globaliserer;
 
@@ -21,7 +22,9 @@ enum class LoadOutcome {
 // Loads favsvrs.dat from the game folder into the list at a normal start:
 // checks for the game, repairs a file whose last line is not "}" when the
 // user allows it, puts the favourites into the list, keeps everything else in
-// tempsvrs.dat and takes the first undo snapshot. The game folder's files, the
-// version to save and the loaded file's fingerprint go into the shared state;
-// messages are shown over `window`.
-LoadOutcome openit(Globaliserer &g, ServerListModel &list, UserDialogs &dialogs, QWidget *window);
+// tempsvrs.dat and starts `undo` on the folder's undo file, with the loaded
+// list as its first snapshot. The game folder's files, the version to save
+// and the loaded file's fingerprint go into the shared state; messages are
+// shown over `window`.
+LoadOutcome openit(Globaliserer &g, ServerListModel &list, UndoBuffer &undo, UserDialogs &dialogs,
+                   QWidget *window);

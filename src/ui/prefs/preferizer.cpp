@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/prefs/preferizer.h"
 
-#include "core/favfile/favfileformat.h"
-#include "core/favfile/gamepaths.h"
 #include "core/prefs/folderchoice.h"
-#include "core/prefs/versionpattern.h"
+#include "core/prefs/prefschoice.h"
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "ui/common/fontfit.h"
@@ -20,7 +18,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -244,18 +241,21 @@ Preferizer::Outcome Preferizer::confirm() {
 
     m_confirmed = true;
 
-    if (!VersionPattern::matches(m_versioner->text())) {
+    PrefsChoice choice;
+    choice.folder = m_directorer->path();
+    choice.checkForGame = m_checkforhl->isChecked();
+    choice.attemptRepair = m_attemptrepair->isChecked();
+    choice.addOnEnter = m_addonenter->isChecked();
+    choice.version = m_versioner->text();
+
+    if (!choice.versionIsValid()) {
         warn(dialogs, this, tr("Invalid HL version number! Must be #.#.#.#!"));
         return Outcome::Stopped;
     }
 
-    const QString folder = m_directorer->path();
-    const QString exePath = FolderChoice::fileIn(folder, QLatin1String(GamePaths::kGame));
-    const QString favsPath = FolderChoice::fileIn(folder, QLatin1String(GamePaths::kFavourites));
-
     // Asked whatever checkforhl says: that box is about later starts, while
     // this is about the folder being chosen now.
-    if (!QFile::exists(exePath)) {
+    if (!choice.hasGame()) {
         const auto answer = dialogs.message(
             this, UserDialogs::Icon::Warning, tr("Warning:"),
             tr("Can't find an HL executable, or the directory don't exist! Continue anyway?"),
@@ -264,12 +264,12 @@ Preferizer::Outcome Preferizer::confirm() {
             return Outcome::Stopped;
     }
 
-    if (!QFileInfo(favsPath).isFile()) {
+    if (!choice.hasFavourites()) {
         dialogs.message(
             this, UserDialogs::Icon::Information, tr("Hmmm..."),
             tr("So, you ain't used the HL server browser before eh? Just making conversation..."),
             QMessageBox::Ok);
-        const FileResult written = FavFile::writeBlankFavourites(favsPath);
+        const FileResult written = choice.writeBlankFavourites();
         if (!written) {
             // Without the file the next start could load nothing from this
             // folder, so the choice is not kept and the user may pick again.
@@ -283,28 +283,17 @@ Preferizer::Outcome Preferizer::confirm() {
         }
     }
 
-    SettingsStore settings;
-    const QString previous = settings.read(Setting::HLPath);
-    const QString chosen = FolderChoice::storedPath(folder);
-    settings.write(Setting::HLPath, chosen);
-    settings.write(Setting::CheckforHLexe, m_checkforhl->isChecked());
-    settings.write(Setting::Attemptrepair, m_attemptrepair->isChecked());
-    settings.write(Setting::HLVersion, m_versioner->text());
-    settings.write(Setting::Addonenter, m_addonenter->isChecked());
-
+    const bool folderMoved = choice.store(g.firstRunFlag);
     if (g.firstRunFlag) {
-        settings.write(Setting::FirstRun, false);
-        // The program ends without unwinding: what is not on disk now is lost.
-        settings.sync();
+        // Stored and on disk: the program ends without unwinding.
         dialogs.message(this, UserDialogs::Icon::Warning, tr("Program restart required:"),
                         tr("The program will now close."), QMessageBox::Ok);
         m_programEnded = true;
         emit endProgramRequested();
         return Outcome::ProgramEnded;
     }
-    settings.sync();
 
-    if (previous != chosen) {
+    if (folderMoved) {
         dialogs.message(this, UserDialogs::Icon::Warning, tr("You've changed yer HL folder:"),
                         tr("The program will now close."), QMessageBox::Ok);
         // The paths of this run still name the old folder, so its list is

@@ -11,21 +11,17 @@
 ListCommands::ListCommands(ServerListModel &list, UndoBuffer &undo) : m_list(list), m_undo(undo) {}
 
 ServerEntry ListCommands::entryAt(int row) const {
-    return m_list.entryAt(row + 1);
+    return m_list.entryAt(row);
 }
 
 bool ListCommands::isListedElsewhere(const QString &address, const QString &port, int row) const {
-    return m_list.isListed(address, port, row + 1);
+    return m_list.isListed(address, port, row);
 }
 
 bool ListCommands::remove(const QList<int> &rows) {
     if (!m_undo.prepundo())
         return false;
-    QList<int> indices;
-    indices.reserve(rows.size());
-    for (int row : rows)
-        indices.append(row + 1);
-    m_list.removeEntries(indices);
+    m_list.removeEntries(rows);
     return true;
 }
 
@@ -39,8 +35,8 @@ bool ListCommands::clear() {
 bool ListCommands::replace(int row, const ServerEntry &entry) {
     if (!m_undo.prepundo())
         return false;
-    m_list.removeEntry(row + 1);
-    m_list.insertEntry(row + 1, entry);
+    m_list.removeEntry(row);
+    m_list.insertEntry(row, entry);
     return true;
 }
 
@@ -48,7 +44,7 @@ bool ListCommands::rename(const QList<std::pair<int, QString>> &names) {
     if (!m_undo.prepundo())
         return false;
     for (const auto &[row, name] : names)
-        m_list.renameEntry(row + 1, name);
+        m_list.renameEntry(row, name);
     return true;
 }
 
@@ -87,8 +83,8 @@ bool ListCommands::endAdding(int added) {
     // The user has just been told that the list was not changed: without
     // the snapshot, the rows of this run could not be taken back one by one.
     QList<int> rows;
-    for (int index = m_list.entryCount() - added + 1; index <= m_list.entryCount(); ++index)
-        rows.append(index);
+    for (int row = m_list.entryCount() - added; row < m_list.entryCount(); ++row)
+        rows.append(row);
     m_list.removeEntries(rows);
     return false;
 }

@@ -15,10 +15,8 @@ class UndoBuffer;
 // back: the snapshot is written first, and when it cannot be written the
 // user has been told and the list stays as it is (the command returns
 // false). The window, the edit dialog, the finder, the import and the status
-// window all change the list through here.
-//
-// Rows are Qt's, 0-based, as everywhere in the program; this is the one
-// place that speaks to the list in its own 1-based numbering.
+// window all change the list through here. Rows are Qt's, from 0, as
+// everywhere in the program.
 class ListCommands {
 public:
     ListCommands(ServerListModel &list, UndoBuffer &undo);

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/serverlist/serverlistmodel.h"
 
-#include "core/serverlist/entryblocks.h"
 #include "ui/common/programicon.h"
-
-#include <QSet>
 
 #include <algorithm>
 
@@ -65,10 +62,6 @@ void ServerListModel::dropKey(const ServerEntry &entry) {
         m_keyCounts.erase(it);
 }
 
-void ServerListModel::appendEntry(const ServerEntry &entry) {
-    insertEntry(entryCount() + 1, entry);
-}
-
 void ServerListModel::appendEntries(const ServerEntries &entries) {
     if (entries.isEmpty())
         return;
@@ -86,38 +79,38 @@ void ServerListModel::appendEntries(const ServerEntries &entries) {
     endInsertRows();
 }
 
-void ServerListModel::insertEntry(int index, const ServerEntry &entry) {
-    beginInsertRows({}, index - 1, index - 1);
-    m_rows.insert(index - 1, entry);
+void ServerListModel::insertEntry(int row, const ServerEntry &entry) {
+    beginInsertRows({}, row, row);
+    m_rows.insert(row, entry);
     addKey(entry);
     endInsertRows();
 }
 
-void ServerListModel::removeEntry(int index) {
-    beginRemoveRows({}, index - 1, index - 1);
-    dropKey(m_rows.at(index - 1));
-    m_rows.removeAt(index - 1);
+void ServerListModel::removeEntry(int row) {
+    beginRemoveRows({}, row, row);
+    dropKey(m_rows.at(row));
+    m_rows.removeAt(row);
     endRemoveRows();
 }
 
-void ServerListModel::renameEntry(int index, const QString &name) {
-    m_rows[index - 1].name = name;
-    const QModelIndex changed = this->index(index - 1, 2);
+void ServerListModel::renameEntry(int row, const QString &name) {
+    m_rows[row].name = name;
+    const QModelIndex changed = index(row, 2);
     emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::AccessibleTextRole});
 }
 
-void ServerListModel::removeEntries(QList<int> indices) {
-    std::sort(indices.begin(), indices.end());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+void ServerListModel::removeEntries(QList<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     // Remove from the bottom up in runs of neighbouring rows: removing a row
     // never moves the rows above it.
-    qsizetype end = indices.size();
+    qsizetype end = rows.size();
     while (end > 0) {
         qsizetype start = end - 1;
-        while (start > 0 && indices[start - 1] == indices[start] - 1)
+        while (start > 0 && rows[start - 1] == rows[start] - 1)
             --start;
-        const int firstRow = indices[start] - 1;
-        const int lastRow = indices[end - 1] - 1;
+        const int firstRow = rows[start];
+        const int lastRow = rows[end - 1];
         beginRemoveRows({}, firstRow, lastRow);
         for (int row = firstRow; row <= lastRow; ++row)
             dropKey(m_rows.at(row));
@@ -140,37 +133,15 @@ void ServerListModel::replaceEntries(const ServerEntries &entries) {
     endResetModel();
 }
 
-bool ServerListModel::isListed(const QString &address, const QString &port, int skipIndex) const {
+bool ServerListModel::isListed(const QString &address, const QString &port,
+                               std::optional<int> skipRow) const {
     const int count = m_keyCounts.value(ServerKey{address, port});
     if (count == 0)
         return false;
-    if (count > 1 || skipIndex < 1 || skipIndex > entryCount())
+    if (count > 1 || !skipRow || *skipRow < 0 || *skipRow >= entryCount())
         return true;
     // Exactly one row carries the key: it is a duplicate unless it is the
     // row being skipped.
-    const ServerEntry &skipped = m_rows.at(skipIndex - 1);
+    const ServerEntry &skipped = m_rows.at(*skipRow);
     return !(skipped.address == address && skipped.port == port);
-}
-
-void ServerListModel::writeBlocks(LineWriter &out) const {
-    EntryBlocks::write(out, m_rows);
-}
-
-bool ServerListModel::readBlocks(LineReader &in, bool skipDuplicates) {
-    const EntryBlocks::ReadResult read = EntryBlocks::read(in);
-    if (!skipDuplicates) {
-        appendEntries(read.entries);
-        return read.complete;
-    }
-    ServerEntries fresh;
-    QSet<ServerKey> seen;
-    for (const ServerEntry &entry : read.entries) {
-        const ServerKey key = ServerKey::of(entry);
-        if (m_keyCounts.contains(key) || seen.contains(key))
-            continue;
-        seen.insert(key);
-        fresh.append(entry);
-    }
-    appendEntries(fresh);
-    return read.complete;
 }

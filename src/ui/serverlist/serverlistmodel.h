@@ -8,13 +8,12 @@
 #include <QHash>
 #include <QIcon>
 
-class LineReader;
-class LineWriter;
+#include <optional>
 
 // The rows of the server list. While the program runs this model is the one
 // store of the favourites: the loader fills it, the editing commands change
-// it and the saver reads it back out. Rows are addressed by position, 1-based
-// as the list shows them; callers pass only indices in range.
+// it and the saver reads it back out. Rows are addressed by position, as Qt
+// counts them, from 0; callers pass only rows in range.
 class ServerListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -27,32 +26,28 @@ public:
                         int role = Qt::DisplayRole) const override;
 
     int entryCount() const { return static_cast<int>(m_rows.size()); }
-    ServerEntry entryAt(int index) const { return m_rows.at(index - 1); }
+    ServerEntry entryAt(int row) const { return m_rows.at(row); }
     const ServerEntries &entries() const { return m_rows; }
 
-    void appendEntry(const ServerEntry &entry);
     void appendEntries(const ServerEntries &entries);
-    void insertEntry(int index, const ServerEntry &entry);
-    void removeEntry(int index);
-    // Gives the row at `index` another name, in place: the row keeps its
-    // position and the view its selection.
-    void renameEntry(int index, const QString &name);
-    // Removes the rows at the given 1-based indices, in any order; the rows
-    // that stay keep their order.
-    void removeEntries(QList<int> indices);
+    // Puts the entry at `row`, from 0 to entryCount(): the rows from there on
+    // move down by one.
+    void insertEntry(int row, const ServerEntry &entry);
+    void removeEntry(int row);
+    // Gives the row another name, in place: the row keeps its position and
+    // the view its selection.
+    void renameEntry(int row, const QString &name);
+    // Removes the given rows, in any order; the rows that stay keep their
+    // order.
+    void removeEntries(QList<int> rows);
     void clearEntries();
     // clearEntries() followed by appendEntries(), as one change for the view.
     void replaceEntries(const ServerEntries &entries);
 
-    // Whether a row other than `skipIndex` (0 skips none) has exactly this
-    // address and port text. The name is not compared.
-    bool isListed(const QString &address, const QString &port, int skipIndex = 0) const;
-
-    void writeBlocks(LineWriter &out) const;
-    // Appends the entry blocks read from `in`. With `skipDuplicates`, an
-    // entry already listed (also by this same read) is dropped. Returns false
-    // when a block was cut short; the rows read before it stay.
-    bool readBlocks(LineReader &in, bool skipDuplicates);
+    // Whether a row other than `skipRow` (none when not given) has exactly
+    // this address and port text. The name is not compared.
+    bool isListed(const QString &address, const QString &port,
+                  std::optional<int> skipRow = std::nullopt) const;
 
 private:
     void addKey(const ServerEntry &entry);

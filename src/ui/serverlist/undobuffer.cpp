@@ -16,6 +16,18 @@ void UndoBuffer::startFrom(const QString &path) {
     setState(false, false);
 }
 
+bool UndoBuffer::startFromLoaded(const QString &path) {
+    startFrom(path);
+    const FileResult written = UndoFile::writeSnapshot(m_path, m_model.entries());
+    if (!written) {
+        warn(tr("The undo buffer could not be written. Your favourites are loaded, but changes "
+                "to the list cannot be made until it can be."),
+             written);
+        return false;
+    }
+    return true;
+}
+
 void UndoBuffer::setState(bool canUndo, bool canRedo) {
     const bool undoChanged = canUndo != m_canUndo;
     const bool redoChanged = canRedo != m_canRedo;

@@ -26,6 +26,10 @@ public:
     // Starts over with the undo file at `path`, where the list of the moment
     // has just been written (or could not be): nothing to undo or redo yet.
     void startFrom(const QString &path);
+    // The same at the load, writing the list just loaded there as the first
+    // snapshot. When it cannot be written the user is told and false is
+    // returned; the list stays loaded, and each change tries again.
+    bool startFromLoaded(const QString &path);
     QString path() const { return m_path; }
 
     bool canUndo() const { return m_canUndo; }
