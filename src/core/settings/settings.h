@@ -57,5 +57,6 @@ inline constexpr WholeNumber WindowState{SettingKeys::WindowState, 0};
 inline constexpr Number Height{SettingKeys::Height, 6000};
 inline constexpr Number Width{SettingKeys::Width, 9120};
 inline constexpr List JoinCommand{SettingKeys::JoinCommand};
+inline constexpr List Masters{SettingKeys::Masters};
 
 } // namespace Setting

@@ -15,4 +15,7 @@ inline constexpr char Height[] = "Height";
 inline constexpr char Width[] = "Width";
 // A list of words, not a text: see SettingsStore::readList.
 inline constexpr char JoinCommand[] = "JoinCommand";
+// host:port words: the master servers Find servers asks, in place of the
+// ones the game's woncomm.lst names.
+inline constexpr char Masters[] = "Masters";
 } // namespace SettingKeys

@@ -13,6 +13,7 @@
 #include "ui/common/userdialogs.h"
 #include "ui/favfile/favouritesloader.h"
 #include "ui/favfile/favouritessaver.h"
+#include "ui/find/findwindow.h"
 #include "ui/join/joinaction.h"
 #include "ui/join/joiner.h"
 #include "ui/prefs/preferizer.h"
@@ -236,6 +237,8 @@ void QUELLAN::createMenus() {
     m_serverser = menuBar()->addMenu(tr("&Servers"));
     m_checkStatus = m_serverser->addAction(tr("&Check status..."));
     m_checkStatus->setShortcut(QKeySequence(Qt::Key_F5));
+    m_findServers = m_serverser->addAction(tr("&Find servers..."));
+    m_findServers->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     m_joinServer = new JoinAction(
         tr("&Join server"), tr("Ctrl+J"),
         [this] { return JoinAction::Selection{selectedEntries()}; }, this);
@@ -275,6 +278,7 @@ void QUELLAN::createMenus() {
     m_redoafier->setObjectName(QStringLiteral("redoafier"));
     m_serverser->setObjectName(QStringLiteral("serverser"));
     m_checkStatus->setObjectName(QStringLiteral("checkStatus"));
+    m_findServers->setObjectName(QStringLiteral("findServers"));
     m_joinServer->setObjectName(QStringLiteral("joinServer"));
     m_listMenu->setObjectName(QStringLiteral("listMenu"));
     m_helperer->setObjectName(QStringLiteral("helperer"));
@@ -297,6 +301,7 @@ void QUELLAN::wire() {
     connect(m_exporter, &QAction::triggered, m_listFiles, &ListFileCommands::exportList);
     connect(m_exitit, &QAction::triggered, this, &QWidget::close);
     connect(m_checkStatus, &QAction::triggered, this, &QUELLAN::showServerStatus);
+    connect(m_findServers, &QAction::triggered, this, &QUELLAN::showFindServers);
     // The list knows nothing of the server: the Joiner asks it first.
     connect(m_joinServer, &JoinAction::joinRequested, m_joiner,
             [this](const ServerEntry &row, const ServerStatus *status) {
@@ -353,7 +358,8 @@ void QUELLAN::setBusy(bool busy) {
     m_client->setEnabled(!busy);
     menuBar()->setEnabled(!busy);
     // An action's shortcut works without its menu.
-    for (QAction *action : {m_prefs, m_importer, m_exporter, m_exitit, m_checkStatus, m_about})
+    for (QAction *action : {m_prefs, m_importer, m_exporter, m_exitit, m_checkStatus, m_findServers,
+                            m_about})
         action->setEnabled(!busy);
     updateUndoActions();
     // Like every command of this window, Join waits while the list is busy;
@@ -573,6 +579,32 @@ void QUELLAN::showServerStatus() {
         connect(m_joiner, &Joiner::progressChanged, m_statusWindow, &StatusWindow::setJoinProgress);
     }
     m_statusWindow->showAndCheck();
+}
+
+void QUELLAN::showFindServers() {
+    if (!m_findWindow) {
+        // The game folder and the masters as they are now: a folder chosen
+        // later is the next window's.
+        const SettingsStore settings;
+        m_findWindow = new FindWindow(*m_commands, m_dialogs, settings.read(Setting::HLPath),
+                                      settings.read(Setting::Masters), this);
+        m_findWindow->setAttribute(Qt::WA_DeleteOnClose);
+        m_findWindow->setListBusy(m_busy);
+        connect(this, &QUELLAN::busyChanged, m_findWindow, &FindWindow::setListBusy);
+        connect(m_findWindow->joinAction(), &JoinAction::joinRequested, m_joiner,
+                [joiner = m_joiner, window = m_findWindow](const ServerEntry &row,
+                                                           const ServerStatus *status) {
+                    joiner->join(row, status, window);
+                });
+        connect(m_joiner, &Joiner::progressChanged, m_findWindow, &FindWindow::setJoinProgress);
+    }
+    m_findWindow->show();
+    m_findWindow->raise();
+    m_findWindow->activateWindow();
+}
+
+FindWindow *QUELLAN::findWindow() const {
+    return m_findWindow;
 }
 
 StatusWindow *QUELLAN::statusWindow() const {

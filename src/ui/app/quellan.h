@@ -19,6 +19,7 @@ class QTreeView;
 class ServerListModel;
 class UndoBuffer;
 class Finder;
+class FindWindow;
 class JoinAction;
 class EditDialog;
 class ListCommands;
@@ -63,6 +64,8 @@ public:
     bool isClosingForNewFolder() const { return m_closingForNewFolder; }
     // Opens "Server status" (or brings it to the front) and checks the list.
     void showServerStatus();
+    // "Find servers": the masters the game names, asked on the user's word.
+    void showFindServers();
 
     Globaliserer &globals() { return m_globals; }
     UserDialogs &dialogs() { return m_dialogs; }
@@ -86,6 +89,7 @@ public:
     // The list's right-click menu.
     QMenu *listMenu() const { return m_listMenu; }
     StatusWindow *statusWindow() const;
+    FindWindow *findWindow() const;
 
     // True while a command that changes the list runs beside this window:
     // the finder, the edit dialog, or an import or export. Only what could
@@ -168,6 +172,7 @@ private:
     QAction *m_redoafier = nullptr;
     QMenu *m_serverser = nullptr;
     QAction *m_checkStatus = nullptr;
+    QAction *m_findServers = nullptr;
     JoinAction *m_joinServer = nullptr;
     QMenu *m_listMenu = nullptr;
     QMenu *m_helperer = nullptr;
@@ -177,6 +182,7 @@ private:
     QPointer<Preferizer> m_preferizer;
     QPointer<EditDialog> m_addserver;
     QPointer<StatusWindow> m_statusWindow;
+    QPointer<FindWindow> m_findWindow;
     QPointer<QWidget> m_focusBeforeRun;
     bool m_arranging = false;
     bool m_busy = false;
