@@ -9,6 +9,7 @@
 #include "core/favfile/favfileformat.h"
 #include "core/serverlist/finderwalk.h"
 #include "core/text/linewriter.h"
+#include "net/status/statusclient.h"
 #include "teststatusserver.h"
 #include "ui/app/quellan.h"
 #include "ui/common/globaliserer.h"
@@ -18,7 +19,6 @@
 #include "ui/serverlist/finder.h"
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/serverlist/undobuffer.h"
-#include "ui/status/statusclient.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

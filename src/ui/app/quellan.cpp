@@ -4,7 +4,7 @@
 #include "core/app/version.h"
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
-#include "core/status/serverstatus.h"
+#include "net/status/serverstatus.h"
 #include "ui/common/fontfit.h"
 #include "ui/common/globaliserer.h"
 #include "ui/common/onscreen.h"

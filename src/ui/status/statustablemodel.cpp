@@ -3,8 +3,8 @@
 
 #include "core/join/joinreview.h"
 #include "core/status/queryaddress.h"
-#include "core/status/replytext.h"
-#include "core/status/statuspackets.h"
+#include "net/status/replytext.h"
+#include "net/status/statuspackets.h"
 #include "ui/join/joinserver.h"
 #include "ui/serverlist/serverlistmodel.h"
 

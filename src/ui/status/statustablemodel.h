@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/status/serverstatus.h"
-#include "core/status/statustarget.h"
+#include "net/status/serverstatus.h"
+#include "net/status/statustarget.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

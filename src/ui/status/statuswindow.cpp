@@ -2,6 +2,7 @@
 #include "ui/status/statuswindow.h"
 
 #include "core/serverlist/finderwalk.h"
+#include "net/status/statusclient.h"
 #include "ui/common/onscreen.h"
 #include "ui/common/programicon.h"
 #include "ui/common/userdialogs.h"
@@ -9,7 +10,6 @@
 #include "ui/serverlist/listcommands.h"
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/status/detailspane.h"
-#include "ui/status/statusclient.h"
 #include "ui/status/statustablemodel.h"
 
 #include <QAction>
