@@ -7,10 +7,11 @@
 // processes (this program started again with a mode argument).
 
 #include "core/favfile/favfileformat.h"
-#include "core/masters/masterpackets.h"
-#include "core/masters/masterquery.h"
+#include "net/masters/masterpackets.h"
+#include "net/masters/masterquery.h"
 #include "core/serverlist/finderwalk.h"
 #include "core/text/linewriter.h"
+#include "net/status/statusclient.h"
 #include "masterreplies.h"
 #include "teststatusserver.h"
 #include "ui/app/quellan.h"
@@ -21,7 +22,6 @@
 #include "ui/serverlist/finder.h"
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/serverlist/undobuffer.h"
-#include "ui/status/statusclient.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -9,11 +9,11 @@
 // and in the code page otherwise, cut at the cap, every control character a
 // space.
 
-#include "core/status/detailspackets.h"
-#include "core/status/replytext.h"
-#include "core/status/statuspackets.h"
 #include "core/text/codepage.h"
 #include "fuzzsupport.h"
+#include "net/status/detailspackets.h"
+#include "net/status/replytext.h"
+#include "net/status/statuspackets.h"
 
 #include <QStringDecoder>
 

@@ -6,8 +6,8 @@
 // address it gives is one nothing can be asked at, and the next page is
 // asked with the sequence's four bytes as they came.
 
-#include "core/masters/masterpackets.h"
-#include "core/masters/masterquery.h"
+#include "net/masters/masterpackets.h"
+#include "net/masters/masterquery.h"
 #include "fuzzsupport.h"
 
 #include <cstddef>

@@ -9,9 +9,9 @@
 // handed in and checks every reply against it; each reply put together is
 // then read as a players or rules reply, as the fetch reads it.
 
-#include "core/status/detailspackets.h"
-#include "core/status/splitreply.h"
 #include "fuzzsupport.h"
+#include "net/status/detailspackets.h"
+#include "net/status/splitreply.h"
 
 #include <QHash>
 

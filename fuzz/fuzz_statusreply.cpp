@@ -9,10 +9,10 @@
 // as UTF-8 when its bytes are valid UTF-8 and in the code page otherwise,
 // and every control character in it is a space: no text holds one.
 
-#include "core/status/replytext.h"
-#include "core/status/statuspackets.h"
 #include "core/text/codepage.h"
 #include "fuzzsupport.h"
+#include "net/status/replytext.h"
+#include "net/status/statuspackets.h"
 
 #include <QStringDecoder>
 

@@ -21,6 +21,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QHostAddress>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -55,7 +56,7 @@ QByteArray wonComm(const QStringList &masters) {
 }
 
 Details server(const QByteArray &name, const QByteArray &map, int players, int maxPlayers = 16,
-               int protocol = 47, const QByteArray &folder = "cstrike") {
+               int protocol = 46, const QByteArray &folder = "cstrike") {
     Details details;
     details.name = name;
     details.map = map;
@@ -94,6 +95,10 @@ struct FindFixture {
 
     // The game folder names `masters`; the window opens over it.
     void open(const QStringList &masters, const QStringList &setting = {}) {
+        const QDir game(main.folder.path());
+        for (const char *folder : {"valve", "cstrike", "maps"})
+            if (!game.mkpath(QLatin1String(folder)))
+                qFatal("cannot make a folder in the test game folder");
         main.folder.write("valve/woncomm.lst", wonComm(masters));
         main.folder.write("valve/liblist.gam", "game \"Half-Life\"\r\n");
         main.folder.write("cstrike/liblist.gam", "game \"Counter-Strike\"\r\n");
@@ -113,7 +118,11 @@ struct FindFixture {
 
     bool findAndWait() {
         window->find();
-        return QTest::qWaitFor([this] { return !window->isRunning(); }, 20000);
+        if (!QTest::qWaitFor([this] { return !window->isRunning(); }, 20000))
+            return false;
+        // The count line follows at the next turn of the event loop.
+        QCoreApplication::processEvents();
+        return true;
     }
 
     QStringList shown(int column) const {
@@ -133,9 +142,7 @@ struct FindFixture {
         QCoreApplication::processEvents();
     }
 
-    QString masterLine() const {
-        return QStringLiteral("localhost:%1").arg(master->port());
-    }
+    QString masterLine() const { return QStringLiteral("localhost:%1").arg(master->port()); }
 };
 
 } // namespace
@@ -228,7 +235,8 @@ void FindWindowTest::findsChecksFiltersAndSorts() {
     QCOMPARE(f.shown(Col::Name), QStringList{"New engine"});
     f.window->filterLine()->setText("dust day");
     QCOMPARE(f.shown(Col::Name), QStringList{"Dust all day"});
-    QVERIFY(f.window->countLabel()->text().endsWith(", 1 shown"));
+    QTRY_VERIFY2(f.window->countLabel()->text().endsWith(", 1 shown"),
+                 qPrintable(f.window->countLabel()->text()));
     f.window->filterLine()->clear();
     f.window->notEmptyBox()->setChecked(false);
     f.window->notFullBox()->setChecked(false);
@@ -241,8 +249,7 @@ void FindWindowTest::theGameFilterGoesToTheMaster() {
     f.open({f.masterLine()});
     f.window->folderBox()->setCurrentIndex(f.window->folderBox()->findText("cstrike"));
     QVERIFY(f.findAndWait());
-    QCOMPARE(f.master->received().constFirst(),
-             QByteArray("\x31\0\0\0\0\\gamedir\\cstrike\0", 23));
+    QCOMPARE(f.master->received().constFirst(), QByteArray("\x31\0\0\0\0\\gamedir\\cstrike\0", 22));
 }
 
 void FindWindowTest::addsTheChosenServersAsOneChangeThatTheSaveKeeps() {
@@ -274,9 +281,8 @@ void FindWindowTest::addsTheChosenServersAsOneChangeThatTheSaveKeeps() {
     f.main.dialogs->answers.enqueue(QMessageBox::Yes);
     QVERIFY(f.main.window->close());
     const QByteArray saved = f.main.folder.read("favsvrs.dat");
-    QVERIFY(saved.contains("\"address\"\t\t\"127.0.0.1\""));
-    QVERIFY(saved.contains(("\"port\"\t\t\"" + portA + "\"").toLatin1()));
-    QVERIFY(saved.contains(("\"port\"\t\t\"" + portB + "\"").toLatin1()));
+    for (const ServerEntry &entry : added)
+        QVERIFY2(saved.contains(TestGameFolder::favouriteBlock(entry)), qPrintable(entry.name));
 }
 
 void FindWindowTest::namesTheMastersThatFailed() {

@@ -11,10 +11,11 @@
 #include "core/favfile/gamepaths.h"
 #include "core/settings/settingskeys.h"
 #include "core/settings/settingsstore.h"
-#include "core/status/serverstatus.h"
-#include "fakestatusclock.h"
+#include "fakewakeclock.h"
 #include "joinstandin.h"
 #include "listrows.h"
+#include "net/status/serverstatus.h"
+#include "net/status/statusclient.h"
 #include "scripteddialogs.h"
 #include "testgamefolder.h"
 #include "teststatusserver.h"
@@ -24,7 +25,6 @@
 #include "ui/serverlist/editdialog.h"
 #include "ui/serverlist/listcommands.h"
 #include "ui/serverlist/serverlistmodel.h"
-#include "ui/status/statusclient.h"
 #include "ui/status/statustablemodel.h"
 #include "ui/join/joinaction.h"
 #include "ui/status/serversortmodel.h"
@@ -121,7 +121,7 @@ struct JoinFixture {
     std::unique_ptr<StatusWindow> status;
     JoinStandIn standIn;
     EnvironmentGuard environment;
-    std::unique_ptr<FakeStatusClock> clock;
+    std::unique_ptr<FakeWakeClock> clock;
     // What the game writes as it exits, when a test says.
     QTemporaryDir scratch;
 
@@ -171,7 +171,7 @@ struct JoinFixture {
     // The Join's question to a server on a clock whose time moves only
     // when the test says, at the program's own pacing.
     void askOnTheFakeClock() {
-        clock = std::make_unique<FakeStatusClock>();
+        clock = std::make_unique<FakeWakeClock>();
         joiner().setClient(new StatusClient(clock.get()));
     }
     // The game writes `bytes` over favsvrs.dat as it exits.

@@ -6,17 +6,17 @@
 // pane, never for more than one server, never for a row that did not
 // answer, never while the window is closed.
 
-#include "fakestatusclock.h"
+#include "fakewakeclock.h"
+#include "net/status/detailsclient.h"
+#include "net/status/statusclient.h"
 #include "scripteddialogs.h"
 #include "testgamefolder.h"
 #include "teststatusserver.h"
 #include "ui/app/quellan.h"
 #include "ui/serverlist/serverlistmodel.h"
-#include "ui/status/detailsclient.h"
 #include "ui/status/detailspane.h"
 #include "ui/status/playerstablemodel.h"
 #include "ui/status/rulestablemodel.h"
-#include "ui/status/statusclient.h"
 #include "ui/status/statustablemodel.h"
 #include "ui/join/joinaction.h"
 #include "ui/status/serversortmodel.h"
@@ -64,7 +64,7 @@ DetailsClient::Pacing quickDetailsPacing() {
 struct DetailsFixture {
     MainWindowFixture main;
     std::vector<std::unique_ptr<TestStatusServer>> servers;
-    std::unique_ptr<FakeStatusClock> detailsClock;
+    std::unique_ptr<FakeWakeClock> detailsClock;
     std::unique_ptr<StatusWindow> window;
     // Qt's own checks of every model the window shows, run at each change
     // the tests make: the list, the results over it, the players and rules,
@@ -90,7 +90,7 @@ struct DetailsFixture {
         main.loadFavourites(rows);
         DetailsClient *details = nullptr;
         if (detailsOnTheFakeClock) {
-            detailsClock = std::make_unique<FakeStatusClock>();
+            detailsClock = std::make_unique<FakeWakeClock>();
             details = new DetailsClient(detailsClock.get());
         }
         window = std::make_unique<StatusWindow>(main.window->commands(), *main.dialogs,

@@ -20,9 +20,9 @@
 // out a server's rule named like one it makes up itself (sv_password), so
 // the rules given here are named otherwise.
 
-#include "core/status/replytext.h"
-#include "core/status/statuspackets.h"
-#include "ui/status/detailsclient.h"
+#include "net/status/detailsclient.h"
+#include "net/status/replytext.h"
+#include "net/status/statuspackets.h"
 
 #include <QHash>
 #include <QProcess>

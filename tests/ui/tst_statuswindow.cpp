@@ -5,8 +5,9 @@
 // in the middle of a check. Every row of every list here is either one of
 // this test's own servers or an address that is never asked.
 
-#include "fakestatusclock.h"
+#include "fakewakeclock.h"
 #include "listrows.h"
+#include "net/status/statusclient.h"
 #include "scripteddialogs.h"
 #include "testgamefolder.h"
 #include "teststatusserver.h"
@@ -14,7 +15,6 @@
 #include "ui/serverlist/editdialog.h"
 #include "ui/serverlist/serverlistmodel.h"
 #include "ui/serverlist/undobuffer.h"
-#include "ui/status/statusclient.h"
 #include "ui/status/statustablemodel.h"
 #include "ui/join/joinaction.h"
 #include "ui/status/serversortmodel.h"
@@ -69,7 +69,7 @@ Details named(const QByteArray &name, const QByteArray &map = "crossfire") {
 struct StatusFixture {
     MainWindowFixture main;
     std::vector<std::unique_ptr<TestStatusServer>> servers;
-    std::unique_ptr<FakeStatusClock> clock;
+    std::unique_ptr<FakeWakeClock> clock;
     std::unique_ptr<StatusWindow> window;
 
     ~StatusFixture() {
@@ -99,7 +99,7 @@ struct StatusFixture {
     // test says, at the program's own pacing.
     void loadOnTheFakeClock(const ServerEntries &rows) {
         main.loadFavourites(rows);
-        clock = std::make_unique<FakeStatusClock>();
+        clock = std::make_unique<FakeWakeClock>();
         window = std::make_unique<StatusWindow>(main.window->commands(), *main.dialogs,
                                                 main.window.get(), new StatusClient(clock.get()));
     }

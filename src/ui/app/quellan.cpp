@@ -4,7 +4,7 @@
 #include "core/app/version.h"
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
-#include "core/status/serverstatus.h"
+#include "net/status/serverstatus.h"
 #include "ui/common/fontfit.h"
 #include "ui/common/globaliserer.h"
 #include "ui/common/onscreen.h"
@@ -358,8 +358,8 @@ void QUELLAN::setBusy(bool busy) {
     m_client->setEnabled(!busy);
     menuBar()->setEnabled(!busy);
     // An action's shortcut works without its menu.
-    for (QAction *action : {m_prefs, m_importer, m_exporter, m_exitit, m_checkStatus, m_findServers,
-                            m_about})
+    for (QAction *action :
+         {m_prefs, m_importer, m_exporter, m_exitit, m_checkStatus, m_findServers, m_about})
         action->setEnabled(!busy);
     updateUndoActions();
     // Like every command of this window, Join waits while the list is busy;

@@ -72,7 +72,7 @@ void FindWindow::readMasters(const QString &gameFolder, const QStringList &setti
     m_masterList = setting.isEmpty() ? MasterListReader::readGameFolder(gameFolder)
                                      : MasterListReader::fromSetting(setting);
     for (const MasterAddress &address : std::as_const(m_masterList.masters))
-        m_masters.append(Master{address});
+        m_masters.append(Master{address, 0, false, -1, {}});
 }
 
 // The mods the game folder holds: the folders with a liblist.gam, as the
@@ -507,6 +507,10 @@ void FindWindow::showProblems() {
     m_problems->setVisible(!lines.isEmpty());
 }
 
+QString FindWindow::foundText(int found) {
+    return found == 1 ? tr("1 server found") : tr("%1 servers found").arg(found);
+}
+
 void FindWindow::showCount() {
     const int found = m_model->rowCount();
     const int shown = m_filter->rowCount();
@@ -516,7 +520,7 @@ void FindWindow::showCount() {
         text = tr("Looking up the master servers\u2026");
         break;
     case Phase::AskingMasters:
-        text = tr("Asking the master servers: %n server(s) found", nullptr, found);
+        text = tr("Asking the master servers: ") + foundText(found);
         break;
     case Phase::Checking:
     case Phase::Idle: {
@@ -534,8 +538,7 @@ void FindWindow::showCount() {
                 answering += status->state == ServerStatus::State::Answering;
             }
         }
-        text = tr("%n server(s) found", nullptr, found) +
-               tr(", %1 checked, %2 answering").arg(checked).arg(answering);
+        text = foundText(found) + tr(", %1 checked, %2 answering").arg(checked).arg(answering);
         if (shown != found)
             text += tr(", %1 shown").arg(shown);
         if (m_stopped)

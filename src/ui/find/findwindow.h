@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/masters/masterlist.h"
+#include "net/masters/masterlist.h"
 
 #include <QList>
 #include <QString>
@@ -111,6 +111,7 @@ private:
     void updateCommands();
     void updateDetails();
     void showCount();
+    static QString foundText(int found);
     void showProblems();
     QString masterName(const Master &master) const;
 

@@ -41,23 +41,8 @@ StatusResults::State FoundServersModel::stateOf(int row) const {
 QVariant FoundServersModel::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    const ServerEntry row = entryAt(index.row());
-    const StatusResults::Result *result = m_results.find(m_servers.at(index.row()));
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return StatusColumns::display(index.column(), row, result);
-    case StatusColumns::SortRole:
-        return StatusColumns::sortValue(index.column(), row, result);
-    case Qt::ToolTipRole:
-        return StatusColumns::toolTip(index.column(), row, result);
-    case Qt::TextAlignmentRole:
-        if (index.column() == StatusColumns::Ping)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
-    default:
-        return {};
-    }
+    return StatusColumns::data(index.column(), role, entryAt(index.row()),
+                               m_results.find(m_servers.at(index.row())));
 }
 
 QVariant FoundServersModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -6,12 +6,12 @@
 #include "core/join/joinreview.h"
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
-#include "core/status/serverstatus.h"
 #include "core/status/statusreply.h"
+#include "net/status/serverstatus.h"
+#include "net/status/statusclient.h"
 #include "ui/common/userdialogs.h"
 #include "ui/favfile/favouritessaver.h"
 #include "ui/join/joinserver.h"
-#include "ui/status/statusclient.h"
 
 #include <QDir>
 #include <QScopedValueRollback>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/status/detailspane.h"
 
-#include "core/status/serverdetails.h"
-#include "ui/status/detailsclient.h"
+#include "net/status/detailsclient.h"
+#include "net/status/serverdetails.h"
 #include "ui/status/playerstablemodel.h"
 #include "ui/status/rulestablemodel.h"
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/serverlist/serverkey.h"
-#include "core/status/detailsfetch.h"
-#include "core/status/statustarget.h"
+#include "net/status/detailsfetch.h"
+#include "net/status/statustarget.h"
 #include "ui/status/statusresults.h"
 
 #include <QString>

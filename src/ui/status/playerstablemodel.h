@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/status/detailsreply.h"
+#include "net/status/detailsreply.h"
 
 #include <QAbstractTableModel>
 #include <QList>

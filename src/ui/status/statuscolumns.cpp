@@ -4,7 +4,7 @@
 #include "core/join/joinreview.h"
 #include "core/serverlist/serverentry.h"
 #include "core/status/queryaddress.h"
-#include "core/status/replytext.h"
+#include "net/status/replytext.h"
 #include "ui/join/joinserver.h"
 
 #include <QStringList>
@@ -83,6 +83,25 @@ const ServerStatus *answerOf(const StatusResults::Result *result) {
 }
 
 } // namespace
+
+QVariant StatusColumns::data(int column, int role, const ServerEntry &row,
+                             const StatusResults::Result *result) {
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return display(column, row, result);
+    case SortRole:
+        return sortValue(column, row, result);
+    case Qt::ToolTipRole:
+        return toolTip(column, row, result);
+    case Qt::TextAlignmentRole:
+        if (column == Ping)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
 
 QString StatusColumns::display(int column, const ServerEntry &row,
                                const StatusResults::Result *result) {

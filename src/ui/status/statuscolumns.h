@@ -39,7 +39,12 @@ public:
     // The typed value a column sorts by (see lessThan()).
     static constexpr int SortRole = Qt::UserRole + 1;
 
-    // The cell's text. `result` is null for a server never checked.
+    // What a table of servers holds for `role` in a cell of `column`: its
+    // text, sort value, tooltip and alignment. `result` is null for a
+    // server never checked.
+    static QVariant data(int column, int role, const ServerEntry &row,
+                         const StatusResults::Result *result);
+    // The cell's text.
     static QString display(int column, const ServerEntry &row, const StatusResults::Result *result);
     // The value the column sorts by: a number, or a text compared as the
     // user's language orders words; none (an invalid QVariant) where the row

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/serverlist/serverkey.h"
-#include "core/status/serverstatus.h"
-#include "core/status/statustarget.h"
+#include "net/status/serverstatus.h"
+#include "net/status/statustarget.h"
 
 #include <QHash>
 #include <QList>

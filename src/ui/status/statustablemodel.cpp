@@ -90,22 +90,7 @@ const ServerStatus *StatusTableModel::statusOf(int row) const {
 QVariant StatusTableModel::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    const ServerEntry &row = entryAt(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return StatusColumns::display(index.column(), row, resultOf(index.row()));
-    case StatusColumns::SortRole:
-        return StatusColumns::sortValue(index.column(), row, resultOf(index.row()));
-    case Qt::ToolTipRole:
-        return StatusColumns::toolTip(index.column(), row, resultOf(index.row()));
-    case Qt::TextAlignmentRole:
-        if (index.column() == StatusColumns::Ping)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
-    default:
-        return {};
-    }
+    return StatusColumns::data(index.column(), role, entryAt(index.row()), resultOf(index.row()));
 }
 
 QVariant StatusTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

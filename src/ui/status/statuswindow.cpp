@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/status/statuswindow.h"
 
+#include "net/status/statusclient.h"
 #include "ui/common/actionbutton.h"
 #include "ui/common/onscreen.h"
 #include "ui/common/programicon.h"
@@ -11,7 +12,6 @@
 #include "ui/status/detailspane.h"
 #include "ui/status/serversortmodel.h"
 #include "ui/status/servertable.h"
-#include "ui/status/statusclient.h"
 #include "ui/status/statuscommands.h"
 #include "ui/status/statusresults.h"
 #include "ui/status/statustablemodel.h"
