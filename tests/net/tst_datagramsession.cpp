@@ -104,8 +104,11 @@ private slots:
 };
 
 void DatagramSessionTest::aSocketThatCannotBeBoundIsToldFromTheEventLoop() {
-#ifndef Q_OS_UNIX
+#if !defined(Q_OS_UNIX)
     QSKIP("Runs out of file descriptors with a POSIX resource limit");
+#elif defined(TALLOWMERE_SANITIZED)
+    QSKIP("UndefinedBehaviorSanitizer opens a pipe the first time it checks an object's type, "
+          "and takes a refusal for a bad object");
 #else
     Peer peer;
     FakeWakeClock clock;

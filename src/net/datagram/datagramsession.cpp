@@ -35,6 +35,7 @@ void DatagramSession::startRun(DatagramExchange &exchange) {
         m_failureMessage = m_socket->errorString();
         closeSocket();
     }
+    // The first sends, or the failure, go from the event loop.
     m_clock->wakeAt(m_clock->nowNs());
 }
 
