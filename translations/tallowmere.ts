@@ -91,6 +91,30 @@
         <source>R&amp;ules</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 servers are selected: select one to see its players and rules.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a server that answered to see who is playing on it and how it is set up.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This server has not been checked: its players and rules are asked for once it answers a check (F5).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This server did not answer the check, so its players and rules are not asked for.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This server&apos;s reply to the check was not understood, so its players and rules are not asked for.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This row&apos;s address cannot be asked: only one server&apos;s IPv4 address and a port from 1 to 65535 are.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>EditDialog</name>
@@ -286,6 +310,193 @@ Cancel: start nothing.</source>
     <name>FileChecks</name>
     <message>
         <source>The file is read-only.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FindWindow</name>
+    <message>
+        <source>Find servers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, from %2, line %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, from the Masters setting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not there.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 has no Master block.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 names no master server that can be asked.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No master server is named.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Master servers asked: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Game:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Game</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>any</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Find</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Asks the master servers for their lists, then every server listed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stops at once; nothing more is sent.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>F&amp;ilter:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filter by name or map</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name or map</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not &amp;empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not f&amp;ull</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Hide Steam-protocol servers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Servers of protocol 47 and up, which the game of that era cannot join.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Servers found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add to favourites</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adds the selected servers that are not in the list yet. You can undo this.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copies the selected servers&apos; addresses, one a line (Ctrl+C).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Join server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Add to favourites</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Copy address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Join</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its name was not found (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: no answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: part of its list did not come</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: its list was cut short at the most this window asks for</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No master server answered. Paste addresses from your network&apos;s web list of servers into the main window instead.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 server found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 servers found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Looking up the master servers…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Asking the master servers: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finding could not go on: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>, %1 checked, %2 answering</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>, %1 shown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stopped: </source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -780,6 +991,10 @@ This is, or leads to, one of the files that Half-Life and The Tallowmere keep in
         <source>Ctrl+J</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Find servers...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>RulesTableModel</name>
@@ -808,7 +1023,7 @@ This is, or leads to, one of the files that Half-Life and The Tallowmere keep in
     </message>
 </context>
 <context>
-    <name>StatusTableModel</name>
+    <name>StatusColumns</name>
     <message>
         <source>yes</source>
         <translation type="unfinished"></translation>
@@ -909,6 +1124,77 @@ This is, or leads to, one of the files that Half-Life and The Tallowmere keep in
         <source>Protocol</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>StatusCommands</name>
+    <message>
+        <source>Copy address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copies the selected servers&apos; addresses, one a line (Ctrl+C; Ctrl+Shift+C copies the whole rows).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy rows as text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove servers that did not answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Takes the servers that stayed silent out of the list. You can undo this.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use the servers&apos; own names</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Renames every answering server still called &quot;%1&quot; after the name it gives itself. You can undo this.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Renames the selected answering servers after the names they give themselves. You can undo this.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Join server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The one server asked did not answer. Is this computer connected to the network?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>None of the %1 servers answered. Is this computer connected to the network?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove them from the list all the same? You can undo this.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove servers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove the server that did not answer from the list? You can undo this.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove the %1 servers that did not answer from the list? You can undo this.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>StatusWindow</name>
@@ -941,15 +1227,7 @@ This is, or leads to, one of the files that Half-Life and The Tallowmere keep in
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Copies the selected servers&apos; addresses, one a line (Ctrl+C; Ctrl+Shift+C copies the whole rows).</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>&amp;Remove servers that did not answer</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Takes the servers that stayed silent out of the list. You can undo this.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -957,27 +1235,7 @@ This is, or leads to, one of the files that Half-Life and The Tallowmere keep in
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Renames every answering server still called &quot;%1&quot; after the name it gives itself. You can undo this.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Own names for se&amp;lected</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Renames the selected answering servers after the names they give themselves. You can undo this.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Copy address</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Copy rows as text</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Use the servers&apos; own names</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1001,63 +1259,7 @@ This is, or leads to, one of the files that Half-Life and The Tallowmere keep in
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The one server asked did not answer. Is this computer connected to the network?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>None of the %1 servers answered. Is this computer connected to the network?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Remove them from the list all the same? You can undo this.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Remove servers</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Remove the server that did not answer from the list? You can undo this.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Remove the %1 servers that did not answer from the list? You can undo this.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>&amp;Join</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Enter</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Join server</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Select a server that answered to see who is playing on it and how it is set up.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 servers are selected: select one to see its players and rules.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>This server has not been checked: its players and rules are asked for once it answers a check (F5).</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>This server did not answer the check, so its players and rules are not asked for.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>This server&apos;s reply to the check was not understood, so its players and rules are not asked for.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>This row&apos;s address cannot be asked: only one server&apos;s IPv4 address and a port from 1 to 65535 are.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -847,15 +847,16 @@ scenario_status() {
             awk -F '\t' -v OFS='\t' '{ $4 = ""; print }' >"$work/status/shown"
         cmp -s "$work/status/shown" "$1"
     }
-    # The last column is the protocol: 46 for the server of the first years.
+    # The protocol (46 for the server of the first years), then the mod's
+    # folder.
     {
-        printf 'Blank\t255.255.255.255:27015\tcannot be asked\t\t\t\t\t\t\t\t\n'
-        printf '%s\t127.0.0.1:%s\tanswering\t\t3/16 (2 bots)\tcrossfire\tHalf-Life\t%s\tno\tyes\t48\n' \
+        printf 'Blank\t255.255.255.255:27015\tcannot be asked\t\t\t\t\t\t\t\t\t\n'
+        printf '%s\t127.0.0.1:%s\tanswering\t\t3/16 (2 bots)\tcrossfire\tHalf-Life\t%s\tno\tyes\t48\tvalve\n' \
             "$added" "$alpha" "$alpha_name"
-        printf '%s\t127.0.0.1:%s\tanswering\t\t0/8\tstalkyard\tHalf-Life\tBravo Classic\tyes\tyes\t48\n' \
+        printf '%s\t127.0.0.1:%s\tanswering\t\t0/8\tstalkyard\tHalf-Life\tBravo Classic\tyes\tyes\t48\tvalve\n' \
             "$added" "$bravo"
-        printf '%s\t127.0.0.1:%s\tno answer\t\t\t\t\t\t\t\t\n' "$added" "$silent"
-        printf '%s\t127.0.0.1:%s\tanswering\t\t2/12\tboot_camp\tCounter-Strike\t%s\tno\tyes\t46\n' \
+        printf '%s\t127.0.0.1:%s\tno answer\t\t\t\t\t\t\t\t\t\n' "$added" "$silent"
+        printf '%s\t127.0.0.1:%s\tanswering\t\t2/12\tboot_camp\tCounter-Strike\t%s\tno\tyes\t46\tcstrk13\n' \
             "$added" "$charlie" "$charlie_name"
     } >"$expected/checked"
     local deadline=$((SECONDS + wait_limit))
@@ -918,12 +919,12 @@ scenario_status() {
 
     step "the status window shows the list as Redo left it"
     {
-        printf 'Blank\t255.255.255.255:27015\tcannot be asked\t\t\t\t\t\t\t\t\n'
-        printf '%s\t127.0.0.1:%s\tanswering\t\t3/16 (2 bots)\tcrossfire\tHalf-Life\t%s\tno\tyes\t48\n' \
+        printf 'Blank\t255.255.255.255:27015\tcannot be asked\t\t\t\t\t\t\t\t\t\n'
+        printf '%s\t127.0.0.1:%s\tanswering\t\t3/16 (2 bots)\tcrossfire\tHalf-Life\t%s\tno\tyes\t48\tvalve\n' \
             "$alpha_name" "$alpha" "$alpha_name"
-        printf 'Bravo Classic\t127.0.0.1:%s\tanswering\t\t0/8\tstalkyard\tHalf-Life\tBravo Classic\tyes\tyes\t48\n' \
+        printf 'Bravo Classic\t127.0.0.1:%s\tanswering\t\t0/8\tstalkyard\tHalf-Life\tBravo Classic\tyes\tyes\t48\tvalve\n' \
             "$bravo"
-        printf '%s\t127.0.0.1:%s\tanswering\t\t2/12\tboot_camp\tCounter-Strike\t%s\tno\tyes\t46\n' \
+        printf '%s\t127.0.0.1:%s\tanswering\t\t2/12\tboot_camp\tCounter-Strike\t%s\tno\tyes\t46\tcstrk13\n' \
             "$charlie_name" "$charlie" "$charlie_name"
     } >"$expected/redone"
     deadline=$((SECONDS + wait_limit))
