@@ -69,8 +69,12 @@ FindWindow::~FindWindow() {
 }
 
 void FindWindow::readMasters(const QString &gameFolder, const QStringList &setting) {
-    m_masterList = setting.isEmpty() ? MasterListReader::readGameFolder(gameFolder)
-                                     : MasterListReader::fromSetting(setting);
+    // No game folder chosen yet: an empty path would read the files of
+    // whatever folder the program was started in.
+    if (!setting.isEmpty())
+        m_masterList = MasterListReader::fromSetting(setting);
+    else if (!gameFolder.isEmpty())
+        m_masterList = MasterListReader::readGameFolder(gameFolder);
     for (const MasterAddress &address : std::as_const(m_masterList.masters))
         m_masters.append(Master{address, 0, false, -1, {}});
 }
