@@ -4,7 +4,7 @@
 #include "core/join/joinreview.h"
 #include "ui/status/statuscolumns.h"
 
-#include <algorithm>
+#include <QSet>
 
 FoundServersModel::FoundServersModel(StatusResults &results, QObject *parent)
     : QAbstractTableModel(parent), m_results(results) {
@@ -59,12 +59,15 @@ void FoundServersModel::clear() {
 }
 
 void FoundServersModel::addServers(const QList<ServerKey> &servers) {
+    // A master's page holds up to thousands of addresses: each is looked
+    // up once, never compared with the rest of its batch one by one.
     QList<ServerKey> fresh;
+    QSet<ServerKey> inBatch;
     for (const ServerKey &server : servers) {
-        if (!m_rows.contains(server) &&
-            std::none_of(fresh.cbegin(), fresh.cend(),
-                         [&server](const ServerKey &other) { return other == server; }))
+        if (!m_rows.contains(server) && !inBatch.contains(server)) {
+            inBatch.insert(server);
             fresh.append(server);
+        }
     }
     if (fresh.isEmpty())
         return;
